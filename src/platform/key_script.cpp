@@ -1,0 +1,71 @@
+#include "platform/key_script.h"
+
+#include <charconv>
+
+namespace chroma {
+
+namespace {
+struct NamedKey {
+  std::string_view name;
+  unsigned scan_code;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"F1", 59}, {"F2", 60}, {"F3", 61}, {"F4", 62}, {"F5", 63}, {"F6", 64}, {"F7", 65},
+    {"F8", 66}, {"F9", 67}, {"F10", 68}, {"F11", 133}, {"F12", 134}, {"Home", 71}, {"Up", 72},
+    {"PgUp", 73}, {"Left", 75}, {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81},
+    {"Ins", 82}, {"Del", 83},
+};
+}  // namespace
+
+unsigned ScanCodeOf(std::string_view name) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.name == name) return key.scan_code;
+  }
+  return 0;
+}
+
+std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std::string& error) {
+  std::vector<ScriptStep> steps;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '{') {
+      steps.push_back({ScriptStep::Kind::Key, static_cast<unsigned char>(c)});
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      steps.push_back({ScriptStep::Kind::Key, '{'});
+      ++i;
+      continue;
+    }
+    const std::size_t close = text.find('}', i);
+    if (close == std::string_view::npos) {
+      error = "missing '}' in --keys";
+      return std::nullopt;
+    }
+    const std::string_view name = text.substr(i + 1, close - i - 1);
+    i = close;
+    if (name == "Esc") {
+      steps.push_back({ScriptStep::Kind::Key, 27});
+    } else if (name == "Enter") {
+      steps.push_back({ScriptStep::Kind::Key, 13});
+    } else if (name.substr(0, 5) == "wait ") {
+      unsigned n = 0;
+      const std::string_view digits = name.substr(5);
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+      if (ec != std::errc{} || end != digits.data() + digits.size()) {
+        error = "bad {wait N} in --keys";
+        return std::nullopt;
+      }
+      steps.push_back({ScriptStep::Kind::Wait, n});
+    } else if (unsigned code = ScanCodeOf(name); code != 0) {
+      steps.push_back({ScriptStep::Kind::Key, 0});
+      steps.push_back({ScriptStep::Kind::Key, code});
+    } else {
+      error = "unknown key {" + std::string(name) + "} in --keys";
+      return std::nullopt;
+    }
+  }
+  return steps;
+}
+
+}  // namespace chroma

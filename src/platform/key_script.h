@@ -1,0 +1,25 @@
+// The key script of the headless keyboard (--keys=TEXT): each character is one key press;
+// {End}, {Down}, {F1} ... are keys without a character (0, then the scan code), {Esc} and
+// {Enter} are 27 and 13, {{ is a literal '{', and {wait N} holds the next key back for N
+// key tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chroma {
+
+struct ScriptStep {
+  enum class Kind { Key, Wait } kind;
+  unsigned value;  // the character, or the number of key tests to wait
+};
+
+// Null with `error` set for an unknown {name} or a missing '}'.
+std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std::string& error);
+
+// The PC scan code of a key without a character, by name ("End", "F1", ...); 0 if unknown.
+unsigned ScanCodeOf(std::string_view name);
+
+}  // namespace chroma

@@ -1,0 +1,113 @@
+#include "shell/driver.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "palette/palette.h"
+#include "platform/create_platform.h"
+#include "platform/platform.h"
+#include "platform/quit_request.h"
+#include "render/show.h"
+#include "screens/farewell_quote.h"
+#include "screens/pattern_screen.h"
+#include "screens/settings_screen.h"
+#include "shell/command_line.h"
+#include "shell/options.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+#include "video/display_mode.h"
+#include "video/screen_buffer.h"
+#include "video/text_screen.h"
+#include "video/trig_tables.h"
+
+namespace chroma {
+
+std::array<std::uint8_t, 69> PatternEnabled{};
+std::array<std::uint8_t, 160> FoldTable{};
+char LastKey = '\0';
+
+void BuildFoldTable() {
+  for (int i = 0; i < 160; ++i) FoldTable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(5 * i / 8);
+}
+
+namespace {
+
+// Exit status of a run that ended on a faulty settings argument.
+constexpr int kExitArgumentError = 2;
+
+// Closes the back end; a recording that could not be finished makes the run fail.
+int ClosePlatform(int status) {
+  const bool ok = ThePlatform().Close();
+  ReleasePlatform();
+  return ok ? status : 1;
+}
+
+// Start-up steps 2 to 11, the outer loop and the exit. Returns the exit status.
+int RunDriver(const Options& options) {
+  ClearTextScreen();
+  Randomize(options.seed ? *options.seed : ThePlatform().ClockSeed());
+  Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(69));
+  SetDefaultSettings();
+  ParseCommandLine();
+  if (Settings.ArgumentError != "No") return ClosePlatform(kExitArgumentError);
+
+  BuildTrigTables();
+  SetGraphicsMode();
+  PatternEnabled.fill(1);
+  BuildFoldTable();
+  FillPalette(0, 0, 0);
+  if (Settings.Palette == "Tricolor") SetupTricolorPalette();
+  if (Settings.Palette == "Bars") SetupBarsPalette();
+
+  LastKey = '\0';
+  do {
+    if (LastKey == 'O' || LastKey == 'o') SettingsScreen();
+    if (LastKey == 'P' || LastKey == 'p') PatternScreen();
+    if (WorkScreen != nullptr) {
+      FreeWorkScreen();
+      FreeSourceScreen();
+    }
+    if (Settings.Palette == "Simple") SetupSimplePalette();
+    ShowPattern();
+  } while (LastKey != ' ');
+
+  FreeWorkScreen();
+  FreeSourceScreen();
+  SetTextMode();
+  ThePlatform().WriteLine(OutputStream::Out, "Chromaspindle v5");
+  ThePlatform().WriteLine(OutputStream::Out, "");
+  if (Settings.Quotes == "On") FarewellQuote();
+  return ClosePlatform(0);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> settings_arguments;
+  switch (ParseOptions(argc, argv, options, settings_arguments)) {
+    case OptionsOutcome::ExitSuccess: return 0;
+    case OptionsOutcome::ExitUsage: return 2;
+    case OptionsOutcome::Run: break;
+  }
+  SetCurrentOptions(options);
+
+  std::string error;
+  std::unique_ptr<Recorder> recorder = Recorder::Open(options, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "chromaspindle: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<Platform> platform = CreatePlatform(options, std::move(recorder), error);
+  if (!platform) {
+    std::fprintf(stderr, "chromaspindle: %s\n", error.c_str());
+    return error.find("--keys") != std::string::npos ? 2 : 1;
+  }
+  InstallPlatform(std::move(platform));
+  InstallQuitHandlers();
+  SetCommandLineArguments(std::move(settings_arguments));
+  return RunDriver(options);
+}
+
+}  // namespace chroma

@@ -1,0 +1,43 @@
+// Options beyond the settings keys. Each begins with "--", so none can match a settings key;
+// they are taken out of the argument list before the settings are parsed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chroma {
+
+enum class DisplayChoice { Auto, Window, Terminal, None };
+
+struct Options {
+  DisplayChoice display = DisplayChoice::Auto;
+  std::optional<std::uint64_t> seed;         // --seed=N
+  std::optional<std::uint64_t> frames;       // --frames=N: Space after N frames
+  std::string record;                        // --record=DIR/ | FILE.gif | FILE.y4m | -
+  bool record_text = false;                  // --record-text
+  std::optional<int> start_time;             // --start-time=HH:MM[:SS], seconds of the day
+  std::string keys;                          // --keys=TEXT (headless keyboard)
+  std::optional<int> fps;                    // --fps=N (0: no cap); unset: the display's pace
+  int scale = 0;                             // --scale=N; 0: chosen by the display
+  bool square_pixels = false;                // --aspect=square (default 4:3)
+  bool fullscreen = false;                   // --fullscreen
+  bool stats = false;                        // --stats
+};
+
+enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };
+
+// Takes the "--" options out of argv[1..]; the other words go to `settings_arguments`.
+// Prints help, version or the error itself and tells the caller how to go on.
+OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
+                            std::vector<std::string>& settings_arguments);
+
+// The one-line usage summary.
+const char* UsageLine();
+
+// The options the program was started with.
+const Options& CurrentOptions();
+void SetCurrentOptions(const Options& options);
+
+}  // namespace chroma
