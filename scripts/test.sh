@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything (installing missing packages first) and runs every test through CTest.
+# With --sanitize it does the same in build-asan under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+dir=build
+flags=(-DCMAKE_BUILD_TYPE=Release)
+if [[ "${1:-}" == "--sanitize" ]]; then
+  dir=build-asan
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHROMA_SANITIZE=ON -DCHROMA_BENCH=OFF)
+fi
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir"
+cd "$dir"
+ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,158 @@
+// The settings keys of the command line: value cuts, the number conversion, the tests in
+// order, the messages word for word, and the last valid value winning.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "shell/command_line.h"
+#include "shell/settings.h"
+#include "support/capture_platform.h"
+#include "support/run_program.h"
+
+namespace chroma {
+namespace {
+
+using testing::CapturePlatform;
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  std::vector<std::string> messages;
+  // Checked after parsing, starting from the defaults with Pattern 7.
+  void (*check)(const SettingsRecord&);
+};
+
+class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, SettingsAndMessages) {
+  const ParseCase& c = GetParam();
+  auto platform = std::make_unique<CapturePlatform>();
+  CapturePlatform* capture = platform.get();
+  InstallPlatform(std::move(platform));
+  Settings = SettingsRecord{};
+  Settings.Pattern = 7;
+  SetDefaultSettings();
+  SetCommandLineArguments(c.arguments);
+  ParseCommandLine();
+  EXPECT_EQ(capture->err, c.messages);
+  EXPECT_TRUE(capture->out.empty());
+  EXPECT_EQ(Settings.ArgumentError, c.messages.empty() ? "No" : "Yes");
+  c.check(Settings);
+  ReleasePlatform();
+}
+
+#define CHECK(expr) [](const SettingsRecord& s) { EXPECT_TRUE(expr) << #expr; }
+
+const char* const kDelay = "The delay value is incorrect";
+const char* const kLps = "The LPS value is incorrect";
+const char* const kMirror = "The mirrors value is incorrect";
+const char* const kRes = "The res value is incorect";
+const char* const kPalette = "The palette value is incorect";
+const char* const kTimer = "The timer value is incorrect";
+const char* const kQuote = "The quote value is incorect";
+const char* const kPattern = "The pattern value is incorrect";
+const char* const kStatic = "The static value is incorrect";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseCommandLineTest,
+    ::testing::Values(
+        ParseCase{{}, {}, CHECK(s.Delay == 0 && s.LPS == 100 && s.Mirror == 1 && s.Res == "High" &&
+                                s.Palette == "Tricolor" && s.Timer == 1 && s.Quotes == "On" &&
+                                s.Static == 0 && s.Pattern == 7)},
+        ParseCase{{"Delay:100"}, {}, CHECK(s.Delay == 100)},
+        ParseCase{{"Delay:1000"}, {}, CHECK(s.Delay == 100)},  // only "100" is read
+        ParseCase{{"Delay:256"}, {kDelay}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay:abc"}, {}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay:"}, {}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay:5ms"}, {}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay:2.5"}, {kDelay}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay:2.0"}, {}, CHECK(s.Delay == 2)},
+        ParseCase{{"Delay:1e2"}, {}, CHECK(s.Delay == 100)},
+        ParseCase{{"Delay:-0"}, {}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay:-1"}, {kDelay}, CHECK(s.Delay == 0)},
+        ParseCase{{"Delay: 7"}, {}, CHECK(s.Delay == 7)},  // leading blanks are skipped
+        ParseCase{{"Delay:0x1"}, {}, CHECK(s.Delay == 0)},  // not a decimal number
+        ParseCase{{"LPS:abc"}, {kLps}, CHECK(s.LPS == 100)},
+        ParseCase{{"LPS:0"}, {kLps}, CHECK(s.LPS == 100)},
+        ParseCase{{"LPS:159"}, {}, CHECK(s.LPS == 159)},
+        ParseCase{{"LPS:160"}, {kLps}, CHECK(s.LPS == 100)},
+        ParseCase{{"LPS:1.5e2"}, {}, CHECK(s.LPS == 150)},
+        ParseCase{{"LPS:1e999"}, {kLps}, CHECK(s.LPS == 100)},  // infinite: not whole
+        ParseCase{{"LPS:3e9"}, {kLps}, CHECK(s.LPS == 100)},    // outside 32 bits
+        ParseCase{{"Mirror:10"}, {}, CHECK(s.Mirror == 1)},     // only "1" is read
+        ParseCase{{"Mirror:9"}, {}, CHECK(s.Mirror == 9)},
+        ParseCase{{"Mirror:0"}, {kMirror}, CHECK(s.Mirror == 1)},
+        ParseCase{{"Mirror:x"}, {kMirror}, CHECK(s.Mirror == 1)},
+        ParseCase{{"Pattern:68"}, {}, CHECK(s.Pattern == 68)},
+        ParseCase{{"Pattern:69"}, {kPattern}, CHECK(s.Pattern == 7)},
+        ParseCase{{"Pattern:069"}, {kPattern}, CHECK(s.Pattern == 7)},
+        ParseCase{{"Pattern:-1"}, {kPattern}, CHECK(s.Pattern == 7)},
+        ParseCase{{"Timer:0"}, {}, CHECK(s.Timer == 0)},
+        ParseCase{{"Timer:256"}, {kTimer}, CHECK(s.Timer == 1)},
+        ParseCase{{"Res:Medium"}, {}, CHECK(s.Res == "Medium")},
+        ParseCase{{"Res:Mediumx"}, {}, CHECK(s.Res == "Medium")},
+        ParseCase{{"Res:medium"}, {kRes}, CHECK(s.Res == "medium")},
+        ParseCase{{"Res:High1"}, {kRes}, CHECK(s.Res == "High1")},
+        ParseCase{{"Quotes:Offline"}, {}, CHECK(s.Quotes == "Off")},
+        ParseCase{{"Quotes:Onx"}, {kQuote}, CHECK(s.Quotes == "Onx")},
+        ParseCase{{"Palette:Bars"}, {}, CHECK(s.Palette == "Bars")},
+        ParseCase{{"Palette:Tricolorx"}, {kPalette}, CHECK(s.Palette == "Tricolorx")},
+        ParseCase{{"Static:255"}, {}, CHECK(s.Static == 255)},
+        ParseCase{{"Static:256"}, {kStatic}, CHECK(s.Static == 0)},
+        ParseCase{{"Delay:5", "Delay:7"}, {}, CHECK(s.Delay == 7)},
+        ParseCase{{"Delay:5", "Delay:x"}, {}, CHECK(s.Delay == 0)},
+        ParseCase{{"LPS:5", "LPS:0"}, {kLps}, CHECK(s.LPS == 5)},
+        ParseCase{{"delay:5", "Delay", "Mirror5", "hello"}, {}, CHECK(s.Delay == 0 && s.Mirror == 1)},
+        ParseCase{{"Delay:300", "Mirror:0", "Delay:9"}, {kDelay, kMirror}, CHECK(s.Delay == 9)}));
+
+// Through the real binary: what a user sees on the terminal and the exit status.
+struct RunCase {
+  std::vector<std::string> arguments;
+  std::string err;  // exact standard error
+  int status;
+  bool banner;      // "Chromaspindle v5" and an empty line on standard output
+};
+
+class CommandLineRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineRunTest, MessagesStatusAndBanner) {
+  const RunCase& c = GetParam();
+  std::vector<std::string> arguments = {"--display=none", "--frames=1", "Quotes:Off"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const auto result = testing::RunProgram(arguments);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.exit_status, c.status);
+  EXPECT_EQ(result.out, c.banner ? "Chromaspindle v5\n\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRunTest,
+    ::testing::Values(
+        RunCase{{}, "", 0, true},
+        RunCase{{"Delay:1000", "Mirror:10", "Res:Mediumx"}, "", 0, true},
+        RunCase{{"Delay:abc", "ignored", "delay:999"}, "", 0, true},
+        RunCase{{"Delay:256"}, "The delay value is incorrect\n", 2, false},
+        RunCase{{"Mirror:3", "LPS:0", "Res:Low"}, "The LPS value is incorrect\n", 2, false},
+        RunCase{{"Pattern:069", "Static:256"},
+                "The pattern value is incorrect\nThe static value is incorrect\n", 2, false},
+        RunCase{{"Res:low", "Palette:Tricolorx", "Quotes:Onx", "Timer:1.5"},
+                "The res value is incorect\nThe palette value is incorect\n"
+                "The quote value is incorect\nThe timer value is incorrect\n",
+                2, false}));
+
+TEST(CommandLineRunTest, OptionsOutsideTheSettings) {
+  const auto unknown = testing::RunProgram({"--colour=red"});
+  EXPECT_EQ(unknown.exit_status, 2);
+  EXPECT_NE(unknown.err.find("--colour=red"), std::string::npos);
+  EXPECT_NE(unknown.err.find("usage: chromaspindle"), std::string::npos);
+
+  const auto help = testing::RunProgram({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* word : {"Delay:", "LPS:", "Mirror:", "Res:", "Palette:", "Timer:", "Quotes:",
+                           "Pattern:", "Static:", "--display", "--record", "--seed", "--frames"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(testing::RunProgram({"--version"}).out, "Chromaspindle v5\n");
+  EXPECT_EQ(testing::RunProgram({"--display=none", "--keys={Bogus}"}).exit_status, 2);
+}
+
+}  // namespace
+}  // namespace chroma

@@ -1,0 +1,112 @@
+// The headless back end: the virtual clock, the key script and frame recording.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/headless_platform.h"
+#include "platform/key_script.h"
+#include "platform/quit_request.h"
+#include "support/run_program.h"
+
+namespace chroma {
+namespace {
+
+std::vector<ScriptStep> Keys(std::string_view text) {
+  std::string error;
+  auto steps = ParseKeyScript(text, error);
+  EXPECT_TRUE(steps.has_value()) << error;
+  return steps.value_or(std::vector<ScriptStep>{});
+}
+
+TEST(KeyScript, NamedKeysWaitsAndBraces) {
+  const auto steps = Keys("a{End}{{{Esc}{Enter}{wait 3}{F12}{Down}");
+  const std::vector<std::pair<ScriptStep::Kind, unsigned>> expected = {
+      {ScriptStep::Kind::Key, 'a'},  {ScriptStep::Kind::Key, 0},  {ScriptStep::Kind::Key, 79},
+      {ScriptStep::Kind::Key, '{'},  {ScriptStep::Kind::Key, 27}, {ScriptStep::Kind::Key, 13},
+      {ScriptStep::Kind::Wait, 3},   {ScriptStep::Kind::Key, 0},  {ScriptStep::Kind::Key, 134},
+      {ScriptStep::Kind::Key, 0},    {ScriptStep::Kind::Key, 80}};
+  ASSERT_EQ(steps.size(), expected.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].kind, expected[i].first) << i;
+    EXPECT_EQ(steps[i].value, expected[i].second) << i;
+  }
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript("{Nope}", error));
+  EXPECT_FALSE(ParseKeyScript("{End", error));
+  EXPECT_FALSE(ParseKeyScript("{wait x}", error));
+}
+
+TEST(HeadlessPlatform, KeysWaitForTheirTurn) {
+  HeadlessPlatform platform(Options{}, Keys("x{wait 2}y"), nullptr);
+  ASSERT_TRUE(platform.KeyPressed());
+  ASSERT_TRUE(platform.KeyPressed());  // testing does not consume
+  EXPECT_EQ(platform.ReadKey(), 'x');
+  EXPECT_FALSE(platform.KeyPressed());
+  EXPECT_FALSE(platform.KeyPressed());
+  EXPECT_TRUE(platform.KeyPressed());
+  EXPECT_EQ(platform.ReadKey(), 'y');
+  EXPECT_FALSE(platform.KeyPressed());  // silent once the script is done
+  EXPECT_FALSE(platform.KeyPressed());
+}
+
+TEST(HeadlessPlatform, VirtualClock) {
+  Options options;
+  options.start_time = 12 * 3600 + 59 * 60 + 59;  // 12:59:59
+  HeadlessPlatform platform(options, {}, nullptr);
+  EXPECT_EQ(platform.CurrentMinute(), 59);
+  platform.Wait(999);
+  EXPECT_EQ(platform.CurrentMinute(), 59);
+  platform.Wait(1);
+  EXPECT_EQ(platform.CurrentMinute(), 0);
+  // 70 frames are one second.
+  const double before = platform.Seconds();
+  for (int i = 0; i < 70; ++i) platform.FrameShown();
+  EXPECT_DOUBLE_EQ(platform.Seconds() - before, 1.0);
+  // A retrace wait ends at the next refresh, also when called right at one.
+  platform.WaitRetrace();
+  EXPECT_DOUBLE_EQ(platform.Seconds() - before, 1.0 + 1.0 / 70);
+  platform.Wait(1);
+  platform.WaitRetrace();
+  EXPECT_DOUBLE_EQ(platform.Seconds() - before, 1.0 + 2.0 / 70);
+}
+
+TEST(HeadlessRun, RecordsPalettePngFrames) {
+  const std::string dir = testing::MakeTempDir() + "/frames/";
+  const auto result = testing::RunProgram({"--display=none", "--seed=7", "--frames=3", "--record=" + dir});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, 18), "Chromaspindle v5\n\n");
+  for (int i = 1; i <= 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", i);
+    std::FILE* file = std::fopen((dir + name).c_str(), "rb");
+    ASSERT_NE(file, nullptr) << name;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), 320u);
+    EXPECT_EQ(png_get_image_height(png, info), 200u);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    EXPECT_EQ(entries, 256);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "frame-000004.png"));
+  std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path());
+}
+
+TEST(HeadlessRun, UnwritableRecordingFailsBeforeAnythingRuns) {
+  const auto result = testing::RunProgram({"--display=none", "--frames=1", "--record=/proc/nowhere/"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("/proc/nowhere/"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace chroma
