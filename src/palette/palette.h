@@ -9,6 +9,8 @@ namespace chroma {
 extern std::array<std::uint8_t, 256> RedTable, GreenTable, BlueTable;
 // Per channel (red, green, blue): 0 moves values toward lower entries, 1 toward higher.
 extern std::array<std::uint8_t, 3> ChannelDirection;
+// The running colour of the Simple generator and the colour it heads for (red, green, blue).
+extern std::array<std::uint8_t, 3> CurrentColor, TargetColor;
 
 void FillPalette(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void SetupSimplePalette();

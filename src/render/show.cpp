@@ -1,25 +1,77 @@
-// Placeholder until the kaleidoscope lands: an empty frame per frame until a key is waiting.
 #include "render/show.h"
 
 #include "platform/platform.h"
+#include "render/mirror_layouts.h"
+#include "render/render_texture.h"
+#include "render/window_motion.h"
 #include "shell/driver.h"
+#include "shell/random.h"
+#include "shell/settings.h"
 #include "video/screen_buffer.h"
 
 namespace chroma {
 
 std::int16_t StartMinute = 0;
 
+namespace {
+
+struct StartRange {
+  int kx, ky;
+};
+
+// Ranges of the random start position, [Mirror - 1][High, Medium, Low]: WindowX runs from 2
+// to KX + 1, WindowY from 2 to KY + 1. Mirror 9 does not move the window.
+constexpr StartRange kStartRange[8][3] = {
+    {{157, 97}, {237, 97}, {237, 147}},
+    {{157, 37}, {237, 117}, {237, 117}},
+    {{157, 37}, {237, 117}, {237, 117}},
+    {{217, 97}, {267, 147}, {267, 147}},
+    {{217, 97}, {267, 147}, {267, 147}},
+    {{267, 147}, {293, 173}, {293, 173}},
+    {{266, 146}, {266, 146}, {266, 146}},
+    {{237, 147}, {277, 147}, {277, 173}},
+};
+
+}  // namespace
+
 void ShowPattern() {
-  AllocWorkScreen();
-  AllocSourceScreen();
-  ClearScreen(*WorkScreen, 0);
-  ClearScreen(*SourceScreen, 0);
-  do {
+  RenderTexture();
+  StepX = 1;
+  StepY = 1;
+  if (Settings.Mirror >= 1 && Settings.Mirror <= 8) {
+    const StartRange range = kStartRange[Settings.Mirror - 1][ResolutionIndex()];
+    WindowX = static_cast<std::uint16_t>(2 + RandomBelow(range.kx));
+    WindowY = static_cast<std::uint16_t>(2 + RandomBelow(range.ky));
+  }
+  StartMinute = static_cast<std::int16_t>(ThePlatform().CurrentMinute());
+  if (StartMinute == 59) StartMinute = -1;
+
+  // StartMinute + Timer lies in -1..313; only 0..59 can ever come.
+  const int target = StartMinute + Settings.Timer;
+  int minute;
+  for (;;) {
+    ComposeFrame();
     CopyScreen(*WorkScreen, VgaScreen);
-  } while (!ThePlatform().KeyPressed());
-  LastKey = ThePlatform().ReadKey();
+    minute = ThePlatform().CurrentMinute();
+    if (ThePlatform().KeyPressed()) break;
+    if (minute == target) break;
+  }
+  // A key that is waiting when the timer runs out stays waiting for the next show.
+  if (minute != target) LastKey = ThePlatform().ReadKey();
+  ChooseNextPattern();
 }
 
-void ChooseNextPattern() {}
+void ChooseNextPattern() {
+  const bool screen_key = LastKey == 'O' || LastKey == 'o' || LastKey == 'P' || LastKey == 'p';
+  if (screen_key && Settings.Pattern < PatternEnabled.size() && PatternEnabled[Settings.Pattern] == 1) return;
+  // The pattern screen keeps one pattern on; should none be, the pattern stays as it is
+  // instead of drawing for ever.
+  bool any = false;
+  for (const std::uint8_t flag : PatternEnabled) any = any || flag == 1;
+  if (!any) return;
+  do {
+    Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(69));
+  } while (PatternEnabled[Settings.Pattern] != 1);
+}
 
 }  // namespace chroma

@@ -1,7 +1,14 @@
-// Placeholder until the quotation table lands.
 #include "screens/farewell_quote.h"
 
+#include "platform/platform.h"
+#include "shell/random.h"
+
 namespace chroma {
-std::span<const std::string_view> QuoteLines(int) { return {}; }
-void FarewellQuote() {}
+
+void FarewellQuote() {
+  for (std::string_view line : QuoteLines(RandomBelow(kQuoteCount))) {
+    ThePlatform().WriteLine(OutputStream::Out, line);
+  }
+}
+
 }  // namespace chroma

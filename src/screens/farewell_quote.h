@@ -1,7 +1,6 @@
 // The quotation written at exit.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string_view>
 
@@ -9,10 +8,11 @@ namespace chroma {
 
 constexpr int kQuoteCount = 47;
 
-// Entry k: its lines in order.
+// Entry k (0..46) of the quotation table: its lines in order, the attribution last.
+// Empty for any other k.
 std::span<const std::string_view> QuoteLines(int k);
 
-// Writes one quotation picked at random to standard output.
+// Writes one entry, picked at random, to standard output, one line each.
 void FarewellQuote();
 
 }  // namespace chroma

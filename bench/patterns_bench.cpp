@@ -1,0 +1,58 @@
+// Rendering time of a full 320x200 texture for each pattern, and of the table set-up.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+
+#include "patterns/pattern_color.h"
+#include "shell/settings.h"
+#include "video/trig_tables.h"
+
+namespace {
+
+using chroma::kPatternCount;
+
+std::array<std::uint8_t, 320 * 200> texture;
+
+void RenderTexture() {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      texture[y * 320 + x] = chroma::PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    }
+  }
+  benchmark::DoNotOptimize(texture.data());
+  benchmark::ClobberMemory();
+}
+
+void BM_PatternTexture(benchmark::State& state) {
+  chroma::BuildTrigTables();
+  chroma::Settings.Pattern = static_cast<std::uint8_t>(state.range(0));
+  for (auto _ : state) RenderTexture();
+}
+BENCHMARK(BM_PatternTexture)
+    ->DenseRange(0, kPatternCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_AllPatternTextures(benchmark::State& state) {
+  chroma::BuildTrigTables();
+  for (auto _ : state) {
+    for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+      chroma::Settings.Pattern = static_cast<std::uint8_t>(pattern);
+      RenderTexture();
+    }
+  }
+}
+BENCHMARK(BM_AllPatternTextures)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_BuildTrigTables(benchmark::State& state) {
+  for (auto _ : state) {
+    chroma::BuildTrigTables();
+    benchmark::DoNotOptimize(chroma::SineTable.data());
+    benchmark::DoNotOptimize(chroma::CosineTable.data());
+  }
+}
+BENCHMARK(BM_BuildTrigTables)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

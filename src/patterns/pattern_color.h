@@ -1,0 +1,17 @@
+// The colour of one pixel of the pattern texture.
+#pragma once
+
+#include <cstdint>
+
+namespace chroma {
+
+constexpr int kPatternCount = 69;
+
+// Evaluates the formula selected by Settings.Pattern at (x, y) and returns the low 8 bits
+// of its integer result. A Pattern above 68 gives 0. Pure: reads only the trig tables.
+std::uint8_t PatternColor(std::int16_t x, std::int16_t y);
+
+// The same for an explicit pattern number.
+std::uint8_t PatternColorOf(std::uint8_t pattern, std::int16_t x, std::int16_t y);
+
+}  // namespace chroma

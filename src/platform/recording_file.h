@@ -1,0 +1,54 @@
+// The file a recording goes to. A named file is written under a temporary name in the same
+// directory and renamed into place only when the recording is complete, so an earlier file
+// of that name survives a failed run; what a failed run wrote is cut back to its last whole
+// frame and kept next to it as NAME.partial.EXT. "-" is standard output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace chroma {
+
+class RecordingFile {
+ public:
+  RecordingFile() = default;
+  RecordingFile(const RecordingFile&) = delete;
+  RecordingFile& operator=(const RecordingFile&) = delete;
+  ~RecordingFile();
+
+  // Starts the file; false with `error` set when it cannot be created.
+  bool Open(const std::string& target, std::string& error);
+  // Writes all of it; false with `error` set (the reason from the system) when it fails.
+  bool Write(const void* data, std::size_t size, std::string& error);
+  // What was written so far is a whole frame (or the header): a failed run keeps up to here.
+  void MarkWhole() { whole_ = written_; }
+  // The recording is complete: the file takes the target's name (with `sync`, once its
+  // contents are on the disk).
+  bool Commit(std::string& error, bool sync = true);
+  // The recording failed: the file is cut back to its last whole frame, `tail` is appended
+  // (the trailer of a GIF) and it is kept as the partial file. Returns that file's name, or
+  // "" when nothing could be kept.
+  std::string Abandon(std::string_view tail);
+  // Nothing was recorded: the temporary file goes and the target stays as it was.
+  void Discard();
+
+  bool IsStandardOutput() const { return standard_output_; }
+  const std::string& Target() const { return target_; }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+  bool standard_output_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t whole_ = 0;
+
+  std::string Describe() const;  // how the target is named in messages
+};
+
+// NAME.partial.EXT for NAME.EXT.
+std::string PartialName(const std::string& target);
+
+}  // namespace chroma

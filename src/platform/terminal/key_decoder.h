@@ -1,0 +1,57 @@
+// Turns the raw bytes a terminal sends into the keys of a PC keyboard: characters as typed,
+// and the keys without a character (arrows, Home, End, PgUp, PgDn, Ins, Del, F1..F12) as 0
+// followed by their scan code. The xterm, VT220, rxvt, Linux console and tmux forms of the
+// escape sequences are understood; unknown sequences are swallowed whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace chroma {
+
+class KeyDecoder {
+ public:
+  // Decodes the bytes, appending keys to `keys`. An Esc that may begin a sequence is held
+  // until more bytes arrive or Timeout() is called.
+  void Feed(std::string_view bytes, std::string& keys);
+  // No more bytes came within the escape timeout: what is held is keys after all
+  // (a lone Esc gives 27).
+  void Timeout(std::string& keys);
+  // Whether bytes are held waiting for the rest of a sequence.
+  bool Pending() const { return !held_.empty(); }
+  // Ctrl-C was typed.
+  bool InterruptSeen() const { return interrupt_; }
+
+ private:
+  std::string held_;         // an unfinished escape sequence, starting with Esc
+  std::uint32_t utf8_ = 0;   // a multi-byte character being collected
+  int utf8_left_ = 0;
+  bool interrupt_ = false;
+
+  void Byte(unsigned char b, std::string& keys);
+  void Plain(unsigned char b, std::string& keys);
+  // Whether `held_` is a complete sequence (then its keys are appended) or can never become
+  // one; false while it may still grow.
+  bool FinishSequence(std::string& keys);
+};
+
+// The PC scan codes of the keys without a character.
+namespace scan {
+constexpr char kF1 = 59;  // F1..F10 are 59..68
+constexpr char kF11 = static_cast<char>(133);
+constexpr char kF12 = static_cast<char>(134);
+constexpr char kHome = 71;
+constexpr char kUp = 72;
+constexpr char kPageUp = 73;
+constexpr char kLeft = 75;
+constexpr char kRight = 77;
+constexpr char kEnd = 79;
+constexpr char kDown = 80;
+constexpr char kPageDown = 81;
+constexpr char kInsert = 82;
+constexpr char kDelete = 83;
+}  // namespace scan
+
+}  // namespace chroma

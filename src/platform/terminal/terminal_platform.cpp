@@ -1,0 +1,294 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/quit_request.h"
+#include "platform/terminal/terminal_mode.h"
+#include "platform/terminal/terminal_platform_impl.h"
+#include "video/color_table.h"
+#include "video/display_mode.h"
+#include "video/text_screen.h"
+
+namespace chroma {
+
+namespace {
+
+constexpr int kInputFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+constexpr int kDefaultFps = 30;
+constexpr int kUncappedShowRate = 60;   // the pace of in-between updates when frames are uncapped
+constexpr int kRetraceRate = 70;        // refreshes a second of the text mode being stood in for
+constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
+
+std::chrono::steady_clock::duration PerSecond(int rate) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::nanoseconds(1'000'000'000LL / rate));
+}
+
+timespec ToTimespec(std::chrono::steady_clock::duration d) {
+  if (d < std::chrono::steady_clock::duration::zero()) d = std::chrono::steady_clock::duration::zero();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform(const Options& options, std::unique_ptr<Recorder> recorder)
+    : square_pixels_(options.square_pixels),
+      stats_(options.stats),
+      recorder_(std::move(recorder)) {
+  const int fps = options.fps.value_or(kDefaultFps);
+  frame_interval_ = fps > 0 ? PerSecond(fps) : Clock::duration::zero();
+  show_interval_ = fps > 0 ? frame_interval_ : PerSecond(kUncappedShowRate);
+  if (recorder_) record_frame_ = std::make_unique<Frame>();
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  if (open_) {
+    LeaveTerminalMode();
+    open_ = false;
+    lines_.Flush();
+  }
+}
+
+bool TerminalPlatform::Open(std::string& error) {
+  if (!EnterTerminalMode(kInputFd, kOutputFd, error)) return false;
+  open_ = true;
+  // A closed standard input reads as a terminal that has gone away.
+  if (fcntl(kInputFd, F_GETFD) == -1) {
+    input_open_ = false;
+    RequestQuit();
+  }
+  start_ = Clock::now();
+  next_show_ = start_;
+  return true;
+}
+
+double TerminalPlatform::Seconds() const {
+  return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
+void TerminalPlatform::Write(const std::string& bytes) {
+  if (!output_open_) return;
+  bytes_ += bytes.size();
+  if (!WriteAll(kOutputFd, bytes.data(), bytes.size())) {
+    // The terminal went away.
+    output_open_ = false;
+    RequestQuit();
+  }
+}
+
+bool TerminalPlatform::Changed() {
+  if (TakeResize()) resized_ = true;
+  if (resized_ || CurrentDisplayMode() != frame_.mode || ColorTableVersion() != color_version_) return true;
+  return frame_.mode == DisplayMode::Graphics ? pixels_dirty_ : TextCellsVersion() != text_version_;
+}
+
+void TerminalPlatform::Show(Clock::time_point now) {
+  if (resized_) {
+    size_ = QueryTerminalSize(kOutputFd);
+    resized_ = false;
+  }
+  CaptureFrame(frame_);
+  color_version_ = ColorTableVersion();
+  text_version_ = TextCellsVersion();
+  pixels_dirty_ = false;
+  out_.clear();
+  RenderToTerminal(frame_, size_, square_pixels_, screen_, out_);
+  if (!out_.empty()) {
+    Write(out_);
+    ++updates_;
+  }
+  if (now >= next_show_ + show_interval_) {
+    next_show_ = now + show_interval_;
+  } else {
+    next_show_ += show_interval_;
+  }
+  // Keys typed while nothing asks for them (a texture rendering) are read here, so Ctrl-C
+  // and a terminal that went away are noticed at once.
+  Pump(now);
+}
+
+void TerminalPlatform::ShowIfDue(Clock::time_point now) {
+  if (now >= next_show_ && Changed()) Show(now);
+}
+
+void TerminalPlatform::Pump(Clock::time_point until) {
+  const Clock::time_point now = Clock::now();
+  if (decoder_.Pending()) until = std::min(until, escape_deadline_);
+  const timespec timeout = ToTimespec(until - now);
+  if (!input_open_) {
+    if (until > now) ppoll(nullptr, 0, &timeout, nullptr);
+    return;
+  }
+  pollfd p{kInputFd, POLLIN, 0};
+  const int ready = ppoll(&p, 1, &timeout, nullptr);
+  bool fed = false;
+  if (ready > 0) {
+    if ((p.revents & POLLNVAL) != 0) {
+      input_open_ = false;
+    } else {
+      char buffer[4096];
+      const ssize_t n = read(kInputFd, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
+        fed = true;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        input_open_ = false;  // end of input or EIO: the terminal is gone
+      }
+    }
+  }
+  if (!input_open_) RequestQuit();
+  if (decoder_.Pending()) {
+    if (fed) {
+      escape_deadline_ = Clock::now() + kEscapeTimeout;
+    } else if (Clock::now() >= escape_deadline_) {
+      decoder_.Timeout(keys_);
+    }
+  }
+  if (decoder_.InterruptSeen()) RequestQuit();
+}
+
+void TerminalPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
+  for (;;) {
+    if (QuitRequested() || (until_key && KeyWaiting())) return;
+    const Clock::time_point now = Clock::now();
+    ShowIfDue(now);
+    if (now >= deadline) return;
+    Clock::time_point wake = deadline;
+    if (Changed()) wake = std::min(wake, next_show_);
+    Pump(wake);
+  }
+}
+
+void TerminalPlatform::Record(bool text_only) {
+  if (!recorder_ || recording_failed_) return;
+  if (text_only && !recorder_->RecordsText()) return;
+  CaptureFrame(*record_frame_);
+  if (text_only && record_frame_->mode != DisplayMode::Text) return;
+  if (!recorder_->AddFrame(*record_frame_, Seconds())) {
+    recording_failed_ = true;
+    RequestQuit();
+  }
+}
+
+void TerminalPlatform::ModeChanged() {
+  Record(true);
+  ShowIfDue(Clock::now());
+}
+
+void TerminalPlatform::FrameShown() {
+  ++frames_;
+  Record(false);
+  pixels_dirty_ = true;
+  if (frame_interval_ == Clock::duration::zero()) {
+    Show(Clock::now());
+    return;
+  }
+  // The frame waits for its turn; WaitUntil shows it when the turn comes.
+  WaitUntil(next_show_, false);
+}
+
+void TerminalPlatform::WaitRetrace() {
+  if (QuitRequested()) return;
+  const Clock::duration period = PerSecond(kRetraceRate);
+  const auto elapsed = Clock::now() - start_;
+  WaitUntil(start_ + (elapsed / period + 1) * period, false);
+  Record(true);
+}
+
+void TerminalPlatform::Refresh() {
+  pixels_dirty_ = true;
+  ShowIfDue(Clock::now());
+}
+
+bool TerminalPlatform::KeyPressed() {
+  if (QuitRequested()) return true;
+  const Clock::time_point now = Clock::now();
+  if (!KeyWaiting()) Pump(now);
+  ShowIfDue(now);
+  return KeyWaiting() || QuitRequested();
+}
+
+char TerminalPlatform::ReadKey() {
+  for (;;) {
+    if (QuitRequested()) return ' ';
+    if (KeyWaiting()) {
+      const char key = keys_[next_key_++];
+      if (next_key_ == keys_.size()) {
+        keys_.clear();
+        next_key_ = 0;
+      }
+      return key;
+    }
+    WaitUntil(Clock::now() + std::chrono::seconds(1), true);
+  }
+}
+
+int TerminalPlatform::CurrentMinute() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_min;
+}
+
+std::uint64_t TerminalPlatform::ClockSeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+void TerminalPlatform::Wait(unsigned ms) {
+  if (QuitRequested()) return;
+  if (ms == 0) {
+    // Called before every window column: only the cheap checks unless a show is due.
+    if (Changed()) ShowIfDue(Clock::now());
+    return;
+  }
+  WaitUntil(Clock::now() + std::chrono::milliseconds(ms), false);
+}
+
+void TerminalPlatform::WriteLine(OutputStream stream, std::string_view line) {
+  if (open_) {
+    lines_.Add(stream, line);
+    return;
+  }
+  std::FILE* out = stream == OutputStream::Err ? stderr : stdout;
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+bool TerminalPlatform::Close() {
+  if (open_) {
+    LeaveTerminalMode();
+    open_ = false;
+  }
+  lines_.Flush();
+  if (stats_) {
+    const unsigned long long frames = frames_;
+    const unsigned long long bytes = bytes_;
+    std::fprintf(stderr, "chromaspindle: frames shown: %llu, bytes written: %llu, bytes per frame: %llu (%llu updates sent)\n",
+                 frames, bytes, frames == 0 ? 0ULL : bytes / frames, static_cast<unsigned long long>(updates_));
+  }
+  if (!recorder_) return true;
+  std::string error;
+  const bool ok = recorder_->Finish(error);
+  if (!ok) std::fprintf(stderr, "chromaspindle: recording failed: %s\n", error.c_str());
+  recorder_.reset();
+  return ok;
+}
+
+std::unique_ptr<Platform> CreateTerminalPlatform(const Options& options, std::unique_ptr<Recorder> recorder,
+                                                 std::string& error) {
+  auto platform = std::make_unique<TerminalPlatform>(options, std::move(recorder));
+  if (!platform->Open(error)) return nullptr;
+  return platform;
+}
+
+}  // namespace chroma

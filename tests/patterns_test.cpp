@@ -1,0 +1,219 @@
+// Pattern colours: the reference colours of all 69 patterns and the cases that pin the
+// number model (16-bit wrap, truncation, Real48 rounding of table arguments, quotients).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "patterns/pattern_color.h"
+#include "patterns/pattern_terms.h"
+#include "patterns/real48.h"
+#include "shell/settings.h"
+#include "video/trig_tables.h"
+
+namespace chroma {
+namespace {
+
+using patterns::I;
+using patterns::Real;
+using patterns::T;
+using patterns::Word;
+
+class PatternsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildTrigTables(); }
+};
+
+struct ReferenceRow {
+  int pattern;
+  std::array<int, 4> colours;  // at (0, 0), (160, 100), (319, 199), (27, 150)
+};
+
+constexpr ReferenceRow kReference[] = {
+    { 0, { 32, 214,  12, 253}},
+    { 1, { 25,   2,  40, 239}},
+    { 2, { 43,   6, 192, 188}},
+    { 3, {  3,  41, 156, 224}},
+    { 4, {244, 173,  39,  36}},
+    { 5, {  0, 175, 224, 128}},
+    { 6, {  0, 147,   0,  49}},
+    { 7, {214, 252, 246, 131}},
+    { 8, {  0, 255, 129,  99}},
+    { 9, { 35, 201,  93,  42}},
+    {10, {231, 131, 220, 197}},
+    {11, {255, 102, 142, 125}},
+    {12, {216,  97,   2,  20}},
+    {13, {  0,  37,   5,  54}},
+    {14, {255,   2, 222,  30}},
+    {15, {206, 185,  91, 223}},
+    {16, {  4, 195, 147, 200}},
+    {17, {  0, 120, 206, 150}},
+    {18, { 19, 132, 163, 127}},
+    {19, {  0, 176, 144,  96}},
+    {20, {  0, 246, 199,  42}},
+    {21, {239, 248, 168,  83}},
+    {22, { 75,   1,   0, 105}},
+    {23, {  0, 181, 187,  77}},
+    {24, {  0, 240, 251, 150}},
+    {25, {  0,  56, 202,  75}},
+    {26, { 43, 236, 188, 128}},
+    {27, {  0,  12, 180,  98}},
+    {28, {  0,  22, 154, 202}},
+    {29, {  2,  50, 113, 237}},
+    {30, {116,   3, 162,   3}},
+    {31, { 27,  69, 204,  78}},
+    {32, {  0, 181,  29,  95}},
+    {33, {255, 246, 227, 134}},
+    {34, {255, 166,  35,  76}},
+    {35, { 50, 100, 255, 207}},
+    {36, {216, 209,  98, 105}},
+    {37, {155, 126, 147, 155}},
+    {38, {236, 176,  84,  11}},
+    {39, {  0, 132,   9,  48}},
+    {40, {223,  11,  31, 198}},
+    {41, { 61, 221, 254,  67}},
+    {42, { 53,  82, 237,  54}},
+    {43, {  0, 137, 246,  37}},
+    {44, {255,  33, 195,  15}},
+    {45, { 45, 120,  18, 153}},
+    {46, {167,  74, 178,   3}},
+    {47, {249,   4, 244, 207}},
+    {48, { 25, 176,   7, 110}},
+    {49, { 43, 233, 192, 247}},
+    {50, {100, 189, 147, 244}},
+    {51, {191,  50, 186, 104}},
+    {52, {210,  20, 246, 227}},
+    {53, {214, 240, 161, 172}},
+    {54, {  0, 143, 226,  53}},
+    {55, {  0,  40,   3,  61}},
+    {56, {  0, 245,   5,  64}},
+    {57, {  0,  12, 241,   5}},
+    {58, {  2,   0, 245,  46}},
+    {59, { 71,   0,  71,  32}},
+    {60, { 47,   0,  74,  51}},
+    {61, { 47, 255, 204, 151}},
+    {62, { 51,  41, 231,  19}},
+    {63, { 69,   0, 141, 191}},
+    {64, {  0, 228, 228,  22}},
+    {65, { 50,  35,  84, 252}},
+    {66, {  0, 121, 191,  90}},
+    {67, {  0, 167, 172,  96}},
+    {68, {135, 248, 167,  60}},
+};
+
+TEST_F(PatternsTest, ReferenceColoursOfAllPatterns) {
+  constexpr std::array<std::array<int, 2>, 4> kPoints{{{0, 0}, {160, 100}, {319, 199}, {27, 150}}};
+  ASSERT_EQ(std::size(kReference), std::size_t{kPatternCount});
+  for (const ReferenceRow& row : kReference) {
+    for (std::size_t k = 0; k < kPoints.size(); ++k) {
+      const auto [x, y] = kPoints[k];
+      EXPECT_EQ(PatternColorOf(static_cast<std::uint8_t>(row.pattern), x, y), row.colours[k])
+          << "pattern " << row.pattern << " at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+TEST_F(PatternsTest, PatternColorFollowsThePatternSetting) {
+  const std::uint8_t saved = Settings.Pattern;
+  Settings.Pattern = 0;
+  EXPECT_EQ(PatternColor(0, 0), 32);
+  Settings.Pattern = 68;
+  EXPECT_EQ(PatternColor(0, 0), 135);
+  for (int pattern : {69, 70, 200, 255}) {
+    Settings.Pattern = static_cast<std::uint8_t>(pattern);
+    EXPECT_EQ(PatternColor(160, 100), 0) << pattern;
+    EXPECT_EQ(PatternColor(319, 199), 0) << pattern;
+  }
+  Settings.Pattern = saved;
+}
+
+TEST_F(PatternsTest, IntegerTermsWrapIn16Bits) {
+  const Word x = 0, y = 0;
+  EXPECT_EQ(I((x + 500) * (y + 2000)), 16960.0L);  // 1000000 - 15 * 2^16
+  const Word x200 = 200;
+  EXPECT_EQ(I(x200 * x200), -25536.0L);
+  EXPECT_EQ(I(Word(32767) + 1), -32768.0L);
+  EXPECT_EQ(I(Word(-32768) - 1), 32767.0L);
+  const Word big = 32767;  // 3 * (x*x + y*y) far beyond 32 bits as a plain product
+  EXPECT_EQ(I(3 * (big * big + big * big)), 6.0L);
+}
+
+TEST_F(PatternsTest, TruncationTowardZeroAndOutOfRange) {
+  EXPECT_EQ(T(-0.7L), 0);
+  EXPECT_EQ(T(-1.5L), -1);
+  EXPECT_EQ(T(300.9L), 300);
+  EXPECT_EQ(T(2147483647.9L), 2147483647);
+  EXPECT_EQ(T(-2147483648.9L), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(T(2147483648.0L), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(T(-2147483649.0L), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(T(1e30L), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(T(std::numeric_limits<Real>::quiet_NaN()), std::numeric_limits<std::int32_t>::min());
+}
+
+// The index a table lookup S(e) or C(e) uses for the real e.
+std::uint32_t LookupIndex(Real e) { return TrigIndex(ToReal48(e)); }
+
+TEST_F(PatternsTest, TableArgumentsAreRoundedToReal48) {
+  EXPECT_EQ(LookupIndex(27.0L / 100), 269u);
+  int belowCount = 0;
+  std::array<int, 4> first{};
+  for (int x = 0; x < 320; ++x) {
+    const std::uint32_t index = LookupIndex(Real(x) / 100);
+    ASSERT_TRUE(index == std::uint32_t(10 * x) || index + 1 == std::uint32_t(10 * x)) << x;
+    if (index + 1 == std::uint32_t(10 * x)) {
+      if (belowCount < 4) first[belowCount] = x;
+      ++belowCount;
+    }
+  }
+  EXPECT_EQ(belowCount, 142);
+  EXPECT_EQ(first, (std::array<int, 4>{27, 29, 31, 33}));
+  // Pattern 11 at (200, 0): [x * x] / 2000 = -12.768 rounds just below 12.768 in magnitude.
+  EXPECT_EQ(LookupIndex(I(Word(200) * Word(200)) / 2000), 201u);
+}
+
+TEST_F(PatternsTest, IntegerArgumentsUseTheirMultipleOf1000) {
+  EXPECT_EQ(LookupIndex(I(50 * Word(2))), 5755u);  // S([50 * y]) at y = 2
+  EXPECT_EQ(LookupIndex(-260.0L), 2397u);          // pattern 68 at (0, 0)
+  EXPECT_NEAR(patterns::S(-260.0L), 0.677672L, 1e-6L);
+  for (int n = -2000; n <= 2000; ++n) {
+    ASSERT_EQ(LookupIndex(n), std::uint32_t(std::abs(n) * 1000 % 6283)) << n;
+  }
+}
+
+TEST_F(PatternsTest, QuotientsAfterTruncationGoTowardZero) {
+  EXPECT_EQ(PatternColorOf(35, 39, 0), 253);  // T = -7, -7 div 2 = -3 (floor would be 252)
+  EXPECT_EQ(PatternColorOf(35, 36, 0), 0);    // T = -1, quotient 0
+  EXPECT_EQ(PatternColorOf(45, 313, 0), 255); // T = -15, -15 div 9 = -1
+  EXPECT_EQ(PatternColorOf(31, 15, 103), 255);  // T = -9 (-9.3957), -9 div 5 = -1
+}
+
+TEST_F(PatternsTest, WholeTextureProperties) {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_EQ(PatternColorOf(19, x, y) % 4, 0) << x << "," << y;
+      ASSERT_LE(PatternColorOf(39, x, y), 214) << x << "," << y;
+      if (x == 0) {
+        ASSERT_EQ(PatternColorOf(39, x, y), 0) << y;
+      }
+      if (x == 0 || y == 0) {
+        ASSERT_EQ(PatternColorOf(64, x, y), 0) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(PatternsTest, PositionsOffTheGridGiveDefinedColours) {
+  // Off the grid divisors reach zero and square roots meet negative values; an infinite
+  // or undefined value at the truncation gives -2^31, colour 0.
+  EXPECT_EQ(PatternColorOf(0, -200, 0), 0);   // divides by [y+200] / 0 = infinity: value 0
+  EXPECT_EQ(PatternColorOf(5, 10, -1), 0);    // S(10 / 51) / S(0): infinity
+  EXPECT_EQ(PatternColorOf(5, 0, -1), 0);     // 0 / 0
+  // sqrt of a negative number: the undefined Z rounds to a zero Real48, so S(Z) is entry 0
+  // and the colour comes from the second term alone, T(C(2) * S(-0.08) * 400) = -13.
+  EXPECT_EQ(PatternColorOf(54, 100, -4), 243);
+}
+
+}  // namespace
+}  // namespace chroma

@@ -1,0 +1,478 @@
+// Recording: what was shown comes back exactly from the GIF, PNG and YUV4MPEG2 files, the
+// GIF delays keep time, and a recording that cannot be written fails cleanly.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/recorder.h"
+#include "platform/text_picture.h"
+#include "platform/y4m_encoder.h"
+#include "support/gif_reading.h"
+#include "support/run_program.h"
+
+namespace chroma {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A graphics frame that differs from every other seed in pixels and colours.
+Frame MakeFrame(unsigned seed) {
+  Frame frame;
+  frame.mode = DisplayMode::Graphics;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    const std::size_t x = i % 320, y = i / 320;
+    frame.pixels[i] = static_cast<std::uint8_t>((x * (seed % 7 + 1) + y * y / (seed % 5 + 1) + seed * 13) & 255);
+  }
+  for (std::size_t c = 0; c < 256; ++c) {
+    frame.colors[c] = {static_cast<std::uint8_t>(c + seed), static_cast<std::uint8_t>(c * 3 + seed * 7),
+                       static_cast<std::uint8_t>(255 - c - seed)};
+  }
+  return frame;
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& target, int scale = 0, bool square = false) {
+  Options options;
+  options.record = target;
+  options.scale = scale;
+  options.square_pixels = square;
+  std::string error;
+  auto recorder = Recorder::Open(options, error);
+  EXPECT_NE(recorder, nullptr) << error;
+  return recorder;
+}
+
+struct Shown {
+  unsigned seed;
+  double seconds;
+};
+
+// Frames at the display's pace, a burst faster than a GIF can show, a frame shown again
+// unchanged, irregular waits and a pause longer than one GIF delay can hold.
+std::vector<Shown> Schedule() {
+  std::vector<Shown> shown;
+  double t = 12.5;
+  unsigned seed = 1;
+  for (int i = 0; i < 40; ++i) shown.push_back({seed++, t += 1.0 / 70});
+  for (int i = 0; i < 6; ++i) shown.push_back({seed++, t += 0.003});
+  shown.push_back({seed - 1, t += 0.05});
+  for (double wait : {0.017, 0.25, 0.0149, 0.031, 700.0, 0.02, 0.019}) shown.push_back({seed++, t += wait});
+  return shown;
+}
+
+double Elapsed(const std::vector<Shown>& shown) {
+  const double last = shown.back().seconds, before = shown[shown.size() - 2].seconds;
+  return last + (last - before) - shown.front().seconds;
+}
+
+TEST(GifRecording, FramesComeBackExactlyAndDelaysKeepTime) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/show.gif";
+  const std::vector<Shown> shown = Schedule();
+  {
+    auto recorder = OpenRecorder(path);
+    ASSERT_NE(recorder, nullptr);
+    for (const Shown& s : shown) ASSERT_TRUE(recorder->AddFrame(MakeFrame(s.seed), s.seconds));
+    std::string error;
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+  }
+  const testing::GifFile gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(gif.height, 200);
+  ASSERT_FALSE(gif.frames.empty());
+
+  // Each GIF frame is one of the frames shown, in order, with its own full colour table.
+  long total = 0;
+  std::size_t next = 0;  // where the search for the next GIF frame starts: the last one found
+  std::vector<unsigned> kept;
+  int repeats = 0;
+  for (const testing::GifFrame& frame : gif.frames) {
+    EXPECT_EQ(frame.colors_in_table, 256);
+    EXPECT_GE(frame.delay, 2);
+    total += frame.delay;
+    ASSERT_EQ(frame.indexes.size(), 64000u);
+    bool found = false;
+    for (; next < shown.size(); ++next) {
+      const Frame expected = MakeFrame(shown[next].seed);
+      found = std::equal(expected.pixels.begin(), expected.pixels.end(), frame.indexes.begin()) &&
+              expected.colors == frame.colors;
+      if (found) break;
+    }
+    ASSERT_TRUE(found) << "GIF frame " << kept.size() << " is none of the frames shown";
+    if (!kept.empty() && kept.back() == shown[next].seed) ++repeats;
+    kept.push_back(shown[next].seed);
+  }
+  // The pause of 700 s is longer than one GIF delay (655.35 s): the only frame written twice.
+  EXPECT_EQ(repeats, 1);
+  EXPECT_NEAR(total / 100.0, Elapsed(shown), 0.01);
+  EXPECT_EQ(kept.back(), shown.back().seed);
+  // Every frame that stayed up for 2/100 s or more is in the GIF.
+  for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+    if (shown[i + 1].seconds - shown[i].seconds >= 0.025 && shown[i + 1].seed != shown[i].seed) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), shown[i].seed), kept.end()) << "frame " << shown[i].seed;
+    }
+  }
+  // The burst of six frames in 18 ms fills under one interval of 2/100 s after the frame
+  // before it: at most two of them stand, its last one among them.
+  EXPECT_LE(std::count_if(kept.begin(), kept.end(), [](unsigned seed) { return seed >= 41 && seed <= 46; }), 2);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), 46u), kept.end());
+  fs::remove_all(dir);
+}
+
+TEST(GifRecording, ScaleEnlargesByWholePixels) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/big.gif";
+  const Frame shown = MakeFrame(5);
+  {
+    auto recorder = OpenRecorder(path, 3);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->AddFrame(shown, 1.0));
+    std::string error;
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+  }
+  const testing::GifFile gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), 1u);
+  const testing::GifFrame& frame = gif.frames[0];
+  ASSERT_EQ(frame.width, 960);
+  ASSERT_EQ(frame.height, 600);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      ASSERT_EQ(frame.indexes[static_cast<std::size_t>(y * 960 + x)], shown.pixels[static_cast<std::size_t>(y / 3 * 320 + x / 3)])
+          << x << "," << y;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST(GifRecording, TextScreensAndDoubledGraphicsShareOnePicture) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/text.gif";
+  const Frame graphics = MakeFrame(9);
+  Frame text = MakeFrame(10);
+  text.mode = DisplayMode::Text;
+  for (std::size_t i = 0; i < text.text.size(); ++i) {
+    text.text[i] = {static_cast<std::uint8_t>(i * 7 % 256), static_cast<std::uint8_t>(i % 16)};
+  }
+  {
+    Options options;
+    options.record = path;
+    options.record_text = true;
+    std::string error;
+    auto recorder = Recorder::Open(options, error);
+    ASSERT_NE(recorder, nullptr) << error;
+    EXPECT_TRUE(recorder->RecordsText());
+    ASSERT_TRUE(recorder->AddFrame(graphics, 1.0));
+    ASSERT_TRUE(recorder->AddFrame(text, 1.5));
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+  }
+  const testing::GifFile gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 400);
+  for (std::size_t i = 0; i < 640u * 400u; ++i) {
+    ASSERT_EQ(gif.frames[0].indexes[i], graphics.pixels[i / 640 / 2 * 320 + i % 640 / 2]) << i;
+  }
+  std::vector<std::uint8_t> expected(640 * 400);
+  DrawTextPicture(text, expected.data());
+  EXPECT_EQ(gif.frames[1].indexes, expected);
+  EXPECT_EQ(gif.frames[1].colors, text.colors);
+  EXPECT_EQ(gif.frames[0].delay, 50);
+  fs::remove_all(dir);
+}
+
+TEST(PngRecording, FramesAndAspectComeBack) {
+  struct Case {
+    int scale;
+    bool square;
+    png_uint_32 x_per_unit, y_per_unit;
+  };
+  for (const Case& c : {Case{1, false, 6, 5}, Case{2, true, 1, 1}}) {
+    const std::string dir = testing::MakeTempDir() + "/";
+    {
+      auto recorder = OpenRecorder(dir, c.scale, c.square);
+      ASSERT_NE(recorder, nullptr);
+      for (unsigned seed = 1; seed <= 3; ++seed) ASSERT_TRUE(recorder->AddFrame(MakeFrame(seed), seed / 70.0));
+      std::string error;
+      ASSERT_TRUE(recorder->Finish(error)) << error;
+    }
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      const std::string path = dir + "frame-00000" + std::to_string(seed) + ".png";
+      std::FILE* file = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(file, nullptr) << path;
+      png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+      png_infop info = png_create_info_struct(png);
+      png_init_io(png, file);
+      png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+      const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+      EXPECT_EQ(width, 320u * static_cast<unsigned>(c.scale));
+      EXPECT_EQ(height, 200u * static_cast<unsigned>(c.scale));
+      png_uint_32 x_per_unit = 0, y_per_unit = 0;
+      int unit = -1;
+      ASSERT_TRUE(png_get_pHYs(png, info, &x_per_unit, &y_per_unit, &unit));
+      EXPECT_EQ(x_per_unit, c.x_per_unit);
+      EXPECT_EQ(y_per_unit, c.y_per_unit);
+      png_colorp palette = nullptr;
+      int entries = 0;
+      png_get_PLTE(png, info, &palette, &entries);
+      ASSERT_EQ(entries, 256);
+      const Frame expected = MakeFrame(seed);
+      for (std::size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ((Rgb{palette[i].red, palette[i].green, palette[i].blue}), expected.colors[i]);
+      }
+      png_bytepp rows = png_get_rows(png, info);
+      for (png_uint_32 y = 0; y < height; ++y) {
+        for (png_uint_32 x = 0; x < width; ++x) {
+          ASSERT_EQ(rows[y][x], expected.pixels[y / static_cast<unsigned>(c.scale) * 320 + x / static_cast<unsigned>(c.scale)]);
+        }
+      }
+      png_destroy_read_struct(&png, &info, nullptr);
+      std::fclose(file);
+    }
+    EXPECT_FALSE(fs::exists(dir + "frame-000004.png"));
+    fs::remove_all(dir);
+  }
+}
+
+TEST(Y4mRecording, LimitedRangeBt601) {
+  struct Case {
+    Rgb rgb;
+    int y, cb, cr;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, 16, 128, 128}, Case{{255, 255, 255}, 235, 128, 128},
+                        Case{{255, 0, 0}, 81, 90, 240}, Case{{0, 255, 0}, 145, 54, 34},
+                        Case{{0, 0, 255}, 41, 240, 110}}) {
+    const Ycbcr value = ToYcbcr(c.rgb);
+    EXPECT_EQ(value.y, c.y);
+    EXPECT_EQ(value.cb, c.cb);
+    EXPECT_EQ(value.cr, c.cr);
+  }
+}
+
+// The header line and the frames of a YUV4MPEG2 stream of 4:4:4 frames.
+struct Y4mStream {
+  std::string header;
+  std::vector<std::string> frames;  // the planes of each frame
+};
+
+Y4mStream ParseY4m(const std::string& data, std::size_t plane) {
+  Y4mStream stream;
+  const std::size_t end = data.find('\n');
+  if (end == std::string::npos) return stream;
+  stream.header = data.substr(0, end);
+  std::size_t at = end + 1;
+  while (at < data.size()) {
+    if (data.compare(at, 6, "FRAME\n") != 0 || at + 6 + 3 * plane > data.size()) {
+      stream.frames.push_back("(broken)");
+      break;
+    }
+    stream.frames.push_back(data.substr(at + 6, 3 * plane));
+    at += 6 + 3 * plane;
+  }
+  return stream;
+}
+
+TEST(Y4mRecording, FramesFollowTheClockAt70PerSecond) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/show.y4m";
+  // Frame 2 is shown for three refreshes, frames 3 and 4 within one.
+  const std::vector<Shown> shown = {{1, 5.0}, {2, 5.0 + 1 / 70.0}, {3, 5.0 + 4 / 70.0}, {4, 5.0 + 4.4 / 70.0},
+                                    {5, 5.0 + 5 / 70.0}, {6, 5.0 + 6 / 70.0}};
+  const std::vector<unsigned> expected = {1, 2, 2, 2, 4, 5, 6};
+  {
+    auto recorder = OpenRecorder(path, 0, true);
+    ASSERT_NE(recorder, nullptr);
+    for (const Shown& s : shown) ASSERT_TRUE(recorder->AddFrame(MakeFrame(s.seed), s.seconds));
+    std::string error;
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+  }
+  const Y4mStream stream = ParseY4m(ReadAll(path), 64000);
+  EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A1:1 C444 XCOLORRANGE=LIMITED");
+  ASSERT_EQ(stream.frames.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Frame frame = MakeFrame(expected[i]);
+    for (std::size_t p : {std::size_t{0}, std::size_t{12345}, std::size_t{63999}}) {
+      const Ycbcr value = ToYcbcr(frame.colors[frame.pixels[p]]);
+      EXPECT_EQ(static_cast<std::uint8_t>(stream.frames[i][p]), value.y) << i;
+      EXPECT_EQ(static_cast<std::uint8_t>(stream.frames[i][64000 + p]), value.cb) << i;
+      EXPECT_EQ(static_cast<std::uint8_t>(stream.frames[i][128000 + p]), value.cr) << i;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Through the real program -------------------------------------------------------------------
+
+TEST(RecordingRun, VideoOnStandardOutputAndConsoleLinesOnStandardError) {
+  const auto result = testing::RunProgram({"--display=none", "--seed=2", "--frames=70", "--record=-"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  const Y4mStream stream = ParseY4m(result.out, 64000);
+  EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED");
+  EXPECT_EQ(stream.frames.size(), 70u);  // one frame shown per refresh, for one second
+  EXPECT_EQ(result.err.substr(0, 18), "Chromaspindle v5\n\n");
+}
+
+TEST(RecordingRun, GifDelaysAddUpToTheRun) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/run.gif";
+  const auto result = testing::RunProgram({"--display=none", "--seed=4", "--frames=140", "--record=" + path});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  const testing::GifFile gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  long total = 0;
+  for (const testing::GifFrame& frame : gif.frames) {
+    EXPECT_EQ(frame.colors_in_table, 256);
+    total += frame.delay;
+  }
+  EXPECT_NEAR(total, 200, 1);  // 140 refreshes of 1/70 s
+  // A second decoder agrees on the frames and the loop.
+  const std::string check = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                            "print(getattr(im, 'n_frames', 1), im.info.get('loop'))\" " + path;
+  std::FILE* pipe = popen(check.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+  pclose(pipe);
+  EXPECT_EQ(std::string(line), std::to_string(gif.frames.size()) + " 0\n");
+  EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+  fs::remove_all(dir);
+}
+
+TEST(RecordingRun, SettingsScreenIsRecordedWithRecordText) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/settings.gif";
+  const auto result = testing::RunProgram(
+      {"--display=none", "--seed=6", "--frames=60", "--keys={wait 5}O{wait 40} ", "--record-text", "--record=" + path});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  const testing::GifFile gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 400);
+  // Graphics frames are whole 2x2 blocks; a text screen has single-pixel glyph strokes.
+  int text_frames = 0;
+  for (const testing::GifFrame& frame : gif.frames) {
+    bool doubled = true;
+    for (std::size_t y = 0; y < 400 && doubled; y += 2) {
+      for (std::size_t x = 0; x < 640 && doubled; x += 2) {
+        const std::uint8_t v = frame.indexes[y * 640 + x];
+        doubled = frame.indexes[y * 640 + x + 1] == v && frame.indexes[(y + 1) * 640 + x] == v &&
+                  frame.indexes[(y + 1) * 640 + x + 1] == v;
+      }
+    }
+    if (!doubled) ++text_frames;
+  }
+  EXPECT_GT(text_frames, 0);
+  EXPECT_LT(text_frames, static_cast<int>(gif.frames.size()));
+  fs::remove_all(dir);
+}
+
+TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
+  const std::string dir = testing::MakeTempDir();
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+  for (const char* name : {"show.gif", "show.y4m"}) {
+    const std::string path = dir + "/" + name;
+    { std::ofstream(path) << "earlier recording"; }
+    const auto result = testing::RunProgram({"--display=none", "--seed=5", "--frames=600", "--record=" + path});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
+    EXPECT_EQ(ReadAll(path), "earlier recording");
+    const std::string partial = PartialName(path);
+    EXPECT_NE(result.err.find(partial), std::string::npos) << result.err;
+    if (std::string(name) == "show.gif") {
+      const testing::GifFile gif = testing::ReadGif(partial);  // complete up to its trailer
+      EXPECT_TRUE(gif.ok) << gif.error;
+      EXPECT_FALSE(gif.frames.empty());
+    } else {
+      const Y4mStream stream = ParseY4m(ReadAll(partial), 64000);
+      EXPECT_FALSE(stream.frames.empty());
+      EXPECT_NE(stream.frames.back(), "(broken)");
+    }
+    fs::remove(partial);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+    fs::remove(path);
+  }
+  // PNG frames: every frame file is whole, none half written, no temporary left.
+  const std::string frames = dir + "/frames/";
+  const auto result = testing::RunProgram({"--display=none", "--seed=5", "--frames=600", "--record=" + frames});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(frames)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(name[0], '.') << name;
+    const std::string png = ReadAll(entry.path().string());
+    ASSERT_GT(png.size(), 20u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << name;  // complete to its last chunk
+    ++files;
+  }
+  // The failed frame is the one after the last whole one.
+  char failed[32];
+  std::snprintf(failed, sizeof failed, "frame-%06d.png", files + 1);
+  EXPECT_NE(result.err.find(failed), std::string::npos) << result.err;
+  umount(dir.c_str());
+  fs::remove_all(dir);
+}
+
+TEST(RecordingRun, ClosedPipeEndsTheRunWithAMessage) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  close(out[0]);  // nobody reads the video
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::string binary = CHROMA_BINARY;
+  std::vector<std::string> arguments = {binary, "--display=none", "--frames=600", "--record=-"};
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  std::string messages;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) messages.append(buffer, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(messages.find("standard output was closed"), std::string::npos) << messages;
+}
+
+TEST(RecordingRun, UnknownTargetFailsBeforeAnythingRuns) {
+  const auto result = testing::RunProgram({"--display=none", "--frames=1", "--record=show.avi"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("show.avi"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace chroma

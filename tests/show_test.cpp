@@ -1,0 +1,290 @@
+// The pattern show: the texture it renders, when its frames stop (timer and keys on the
+// virtual clock), the next pattern, and whole runs of the program.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "patterns/pattern_color.h"
+#include "platform/headless_platform.h"
+#include "platform/key_script.h"
+#include "render/render_texture.h"
+#include "render/show.h"
+#include "render/window_motion.h"
+#include "shell/driver.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+#include "support/run_program.h"
+#include "video/screen_buffer.h"
+#include "video/trig_tables.h"
+
+namespace chroma {
+namespace {
+
+class ShowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildTrigTables(); }
+  void SetUp() override {
+    BuildFoldTable();
+    Settings = SettingsRecord{};
+    Settings.Pattern = 5;
+    PatternEnabled.fill(1);
+    LastKey = '\0';
+  }
+  void TearDown() override {
+    FreeWorkScreen();
+    FreeSourceScreen();
+  }
+  // A headless platform starting at the time of day hh:mm:ss with the given key script.
+  HeadlessPlatform& Start(int hh, int mm, int ss, const std::string& keys = "") {
+    Options options;
+    options.start_time = hh * 3600 + mm * 60 + ss;
+    std::string error;
+    auto script = ParseKeyScript(keys, error);
+    auto platform = std::make_unique<HeadlessPlatform>(options, *script, nullptr);
+    HeadlessPlatform& result = *platform;
+    InstallPlatform(std::move(platform));
+    return result;
+  }
+  static void Show() {
+    FreeWorkScreen();
+    FreeSourceScreen();
+    ShowPattern();
+  }
+};
+
+// [texture] ---------------------------------------------------------------------------------
+
+TEST_F(ShowTest, TextureIsThePatternWithOneDrawPerPixelAtStatic0) {
+  Start(10, 0, 0);
+  Settings.Static = 0;
+  Settings.Mirror = 4;
+  Randomize(3);
+  ClearScreen(VgaScreen, 0);
+  RenderTexture();
+  for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < 200; ++y)
+      ASSERT_EQ(GetPixel(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), *SourceScreen),
+                PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))) << x << "," << y;
+  EXPECT_EQ(WorkScreen->pixels, SourceScreen->pixels) << "Mirror 4 starts from the texture";
+  const double next = Random();
+  Randomize(3);
+  for (int k = 0; k < 64000; ++k) Random();
+  EXPECT_EQ(Random(), next);
+  // The progress line: index x mod 256 in the top two rows, the rest untouched.
+  for (int x = 0; x < 320; ++x) {
+    EXPECT_EQ(GetPixel(static_cast<std::uint16_t>(x), 0, VgaScreen), x % 256);
+    EXPECT_EQ(GetPixel(static_cast<std::uint16_t>(x), 1, VgaScreen), x % 256);
+    EXPECT_EQ(GetPixel(static_cast<std::uint16_t>(x), 2, VgaScreen), 0);
+  }
+  EXPECT_EQ(GetPixel(300, 0, VgaScreen), 44);
+}
+
+TEST_F(ShowTest, StaticNoiseIsDrawnColumnByColumnAndWraps) {
+  Start(10, 0, 0);
+  Settings.Static = 255;
+  Settings.Mirror = 1;
+  Randomize(8);
+  RenderTexture();
+  Randomize(8);
+  int wrapped = 0;
+  for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < 200; ++y) {
+      const int sum = PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) + RandomBelow(255);
+      wrapped += sum >= 256;
+      ASSERT_EQ(GetPixel(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), *SourceScreen), sum % 256);
+    }
+  EXPECT_GT(wrapped, 0);
+  EXPECT_TRUE(std::all_of(WorkScreen->pixels.begin(), WorkScreen->pixels.end(), [](auto p) { return p == 0; }));
+}
+
+// [timer and keys] ----------------------------------------------------------------------------
+
+TEST_F(ShowTest, TimerEndsTheShowInTheTargetMinuteWithoutReadingAKey) {
+  struct Case {
+    int mm, ss, timer;
+    std::uint64_t frames;  // a frame lasts 1/70 s at Delay 0
+    int start_minute;
+  };
+  for (const Case& k : {Case{12, 59, 1, 70, 12}, Case{59, 59, 1, 70, -1}, Case{12, 30, 0, 1, 12}, Case{12, 59, 2, 70 * 61, 12}}) {
+    HeadlessPlatform& platform = Start(0, k.mm, k.ss);
+    Settings.Timer = static_cast<std::uint8_t>(k.timer);
+    LastKey = 'k';
+    Show();
+    EXPECT_EQ(platform.FramesShown(), k.frames) << k.mm << ":" << k.ss << " Timer " << k.timer;
+    EXPECT_EQ(StartMinute, k.start_minute);
+    EXPECT_EQ(LastKey, 'k');
+  }
+}
+
+TEST_F(ShowTest, OnlyAKeyEndsAShowWhoseTargetMinuteNeverComes) {
+  struct Case {
+    int mm, timer;
+  };
+  for (const Case& k : {Case{59, 0}, Case{58, 2}, Case{10, 61}}) {
+    // 5000 frames take over a minute: the clock passes minute 0 (and 60 never comes).
+    HeadlessPlatform& platform = Start(0, k.mm, 0, "{wait 4999}x");
+    Settings.Timer = static_cast<std::uint8_t>(k.timer);
+    Show();
+    EXPECT_EQ(platform.FramesShown(), 5000u) << k.mm << " Timer " << k.timer;
+    EXPECT_EQ(LastKey, 'x');
+  }
+}
+
+TEST_F(ShowTest, KeyWaitingWhenTheTimerRunsOutIsReadByTheNextShow) {
+  HeadlessPlatform& platform = Start(0, 20, 0, "x");
+  Settings.Timer = 0;
+  Show();
+  EXPECT_EQ(platform.FramesShown(), 1u);
+  EXPECT_EQ(LastKey, '\0');
+  EXPECT_TRUE(platform.KeyPressed());
+  Settings.Timer = 5;
+  Show();
+  EXPECT_EQ(platform.FramesShown(), 2u);
+  EXPECT_EQ(LastKey, 'x');
+}
+
+TEST_F(ShowTest, EndKeyEndsOneShowAndOpensTheSettingsAfterTheNextFirstFrame) {
+  HeadlessPlatform& platform = Start(0, 20, 0, "{End}");
+  Settings.Timer = 5;
+  Show();
+  EXPECT_EQ(platform.FramesShown(), 1u);
+  EXPECT_EQ(LastKey, '\0');
+  const std::uint8_t pattern = Settings.Pattern;
+  Show();
+  EXPECT_EQ(platform.FramesShown(), 2u);
+  EXPECT_EQ(LastKey, 'O');
+  EXPECT_EQ(Settings.Pattern, pattern) << "O keeps a pattern that is switched on";
+}
+
+TEST_F(ShowTest, StartPositionIsDrawnAfterTheTextureExceptForMirror9) {
+  Start(0, 20, 0);
+  Settings.Timer = 0;
+  Settings.Mirror = 6;
+  Settings.Res = "Medium";
+  Randomize(4);
+  Show();
+  const std::uint16_t x = WindowX, y = WindowY;
+  Randomize(4);
+  for (int k = 0; k < 64000; ++k) Random();
+  int start_x = 2 + RandomBelow(293), start_y = 2 + RandomBelow(173);
+  // Two passes per frame: the second moves the window on by one more pixel.
+  EXPECT_LE(std::abs(x - start_x), 2);
+  EXPECT_LE(std::abs(y - start_y), 2);
+  Settings.Mirror = 9;
+  WindowX = 1234;
+  Show();
+  EXPECT_EQ(WindowX, 1234);
+}
+
+// [next pattern] ------------------------------------------------------------------------------
+
+TEST_F(ShowTest, ChooseNextPatternKeepsASwitchedOnPatternForScreenKeys) {
+  for (char key : {'O', 'o', 'P', 'p'}) {
+    LastKey = key;
+    Settings.Pattern = 30;
+    Randomize(2);
+    ChooseNextPattern();
+    EXPECT_EQ(Settings.Pattern, 30);
+    const double next = Random();
+    Randomize(2);
+    EXPECT_EQ(next, Random()) << "no draw";
+  }
+  // Switched off, or any other key: drawn among the patterns switched on.
+  PatternEnabled.fill(0);
+  PatternEnabled[41] = 1;
+  for (char key : {'O', ' ', 'x', '\0'}) {
+    LastKey = key;
+    Settings.Pattern = 30;
+    ChooseNextPattern();
+    EXPECT_EQ(Settings.Pattern, 41);
+  }
+  PatternEnabled[41] = 2;  // only a flag of exactly 1 counts
+  PatternEnabled[3] = 1;
+  LastKey = 'x';
+  ChooseNextPattern();
+  EXPECT_EQ(Settings.Pattern, 3);
+}
+
+// [whole runs] -------------------------------------------------------------------------------
+
+// The colour indexes of an indexed PNG.
+std::vector<std::uint8_t> ReadIndexes(const std::string& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<std::uint8_t> pixels;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+  image.format = PNG_FORMAT_GRAY;  // replaced below: the raw indexes are wanted
+  png_image_free(&image);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return {};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return pixels;
+}
+
+int CountFiles(const std::string& dir) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) count += entry.path().extension() == ".png";
+  return count;
+}
+
+TEST(WholeRun, RecordsFiftyFramesForEveryLayoutAndResolution) {
+  for (int mirror = 1; mirror <= 9; ++mirror) {
+    for (const char* res : {"High", "Medium", "Low"}) {
+      const std::string dir = testing::MakeTempDir() + "/";
+      const auto result = testing::RunProgram({"--display=none", "--seed=1", "Mirror:" + std::to_string(mirror),
+                                               std::string("Res:") + res, "--frames=50", "--record=" + dir});
+      EXPECT_EQ(result.exit_status, 0) << result.err;
+      EXPECT_EQ(CountFiles(dir), 50) << "Mirror " << mirror << " " << res;
+      std::filesystem::remove_all(dir);
+    }
+  }
+}
+
+TEST(WholeRun, Mirror9FirstFrameIsThePatternTexture) {
+  BuildTrigTables();
+  for (int pattern : {0, 23, 47, 68}) {
+    const std::string dir = testing::MakeTempDir() + "/";
+    const auto result = testing::RunProgram({"--display=none", "--seed=1", "Mirror:9", "Static:0",
+                                             "Pattern:" + std::to_string(pattern), "--frames=3", "--record=" + dir});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    int width = 0, height = 0;
+    const auto indexes = ReadIndexes(files.front(), width, height);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        wrong += indexes[static_cast<std::size_t>(y * 320 + x)] !=
+                 PatternColorOf(static_cast<std::uint8_t>(pattern), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    EXPECT_EQ(wrong, 0) << "pattern " << pattern;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+}  // namespace
+}  // namespace chroma

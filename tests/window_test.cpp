@@ -1,0 +1,411 @@
+// The window end to end: the real program in a window on a virtual X server (Xvfb), looked
+// at through screenshots (ImageMagick's import), typed into with xdotool and closed the way a
+// window manager closes it (WM_DELETE_WINDOW). Skipped when those tools are not installed.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#define CHROMA_HAVE_XLIB 1
+#endif
+
+#include "support/run_program.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool Executable(const char* path) { return access(path, X_OK) == 0; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// Runs a command through the shell and returns what it printed.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  bool Lit(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return rgb[at] > 16 || rgb[at + 1] > 16 || rgb[at + 2] > 16;
+  }
+};
+
+struct Box {
+  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+// A binary PPM (P6, maximum 255) as ImageMagick writes it.
+std::optional<Picture> ReadPpm(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::string magic;
+  in >> magic;
+  if (magic != "P6") return std::nullopt;
+  int values[3];
+  for (int& v : values) {
+    in >> std::ws;
+    while (in.peek() == '#') {
+      std::string comment;
+      std::getline(in, comment);
+      in >> std::ws;
+    }
+    in >> v;
+  }
+  in.get();
+  Picture p;
+  p.width = values[0];
+  p.height = values[1];
+  if (values[2] != 255 || p.width <= 0 || p.height <= 0) return std::nullopt;
+  p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+  if (in.gcount() != static_cast<std::streamsize>(p.rgb.size())) return std::nullopt;
+  return p;
+}
+
+// A virtual X server for the whole suite.
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Executable("/usr/bin/Xvfb") || !Executable("/usr/bin/xdotool") || !Executable("/usr/bin/import")) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_ = fork();
+    if (server_ == 0) {
+      close(fds[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  static void TearDownTestSuite() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+      server_ = -1;
+    }
+    display_.clear();
+  }
+
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
+  }
+
+  void TearDown() override {
+    if (program_ > 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+      program_ = -1;
+    }
+  }
+
+  std::string X(const std::string& command) const { return Output("DISPLAY=" + display_ + " " + command); }
+
+  // Starts the program in a window; standard output and error go to files.
+  void Start(const std::vector<std::string>& arguments) {
+    dir_ = chroma::testing::MakeTempDir();
+    program_ = fork();
+    if (program_ == 0) {
+      setenv("DISPLAY", display_.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open((dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<std::string> copies = arguments;
+      std::string binary = CHROMA_BINARY;
+      std::vector<char*> argv{binary.data()};
+      for (std::string& a : copies) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+
+  // The program's window, once it is mapped; empty after `timeout`.
+  std::string FindWindow(Clock::duration timeout = 10s) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      std::string id = X("xdotool search --onlyvisible --name '^Chromaspindle$' 2>/dev/null");
+      if (const auto end = id.find('\n'); end != std::string::npos) id.resize(end);
+      if (!id.empty()) return id;
+      std::this_thread::sleep_for(100ms);
+    }
+    return {};
+  }
+
+  std::optional<Picture> Screenshot(const std::string& window) const {
+    const std::string path = dir_ + "/shot.ppm";
+    X("import -window " + window + " -depth 8 ppm:" + path + " 2>/dev/null");
+    return ReadPpm(ReadFile(path));
+  }
+
+  // Waits for the program to end; its exit status, or nullopt when it is still running.
+  std::optional<int> WaitForExit(Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(program_, &status, WNOHANG) == program_) {
+        program_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
+  }
+
+  std::string StandardOutput() const { return ReadFile(dir_ + "/stdout"); }
+  std::string StandardError() const { return ReadFile(dir_ + "/stderr"); }
+
+  static std::string display_;
+  static pid_t server_;
+  pid_t program_ = -1;
+  std::string dir_;
+};
+
+std::string WindowTest::display_;
+pid_t WindowTest::server_ = -1;
+
+// The smallest box holding every pixel that was lit in any of the pictures (so dark places of
+// one moment of the palette still count as picture).
+Box LitBox(const std::vector<Picture>& pictures) {
+  Box box{1 << 30, 1 << 30, -1, -1};
+  for (const Picture& p : pictures) {
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        if (!p.Lit(x, y)) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+    }
+  }
+  return box;
+}
+
+// Whether the box has 4:3 proportions, within a pixel or two of rounding.
+void ExpectFourToThree(const Box& box) {
+  ASSERT_GT(box.Width(), 0);
+  EXPECT_NEAR(static_cast<double>(box.Width()) / box.Height(), 4.0 / 3.0, 0.02)
+      << box.Width() << "x" << box.Height() << " at " << box.left << "," << box.top;
+}
+
+// A text screen as the PC's text mode draws it: mostly black background, and in the second
+// text row (the closing frame line "╚═…═╝") a pixel row lit without a gap across nearly the
+// whole width of the picture.
+bool LooksLikeSettingsScreen(const Picture& p, const Box& picture) {
+  std::size_t lit = 0;
+  for (int y = picture.top; y <= picture.bottom; ++y) {
+    for (int x = picture.left; x <= picture.right; ++x) lit += p.Lit(x, y) ? 1 : 0;
+  }
+  const double area = static_cast<double>(picture.Width()) * picture.Height();
+  if (static_cast<double>(lit) > 0.4 * area) return false;
+  const int row_top = picture.top + picture.Height() / 25;
+  const int row_bottom = picture.top + 2 * picture.Height() / 25;
+  for (int y = row_top; y < row_bottom; ++y) {
+    int run = 0, longest = 0;
+    for (int x = picture.left; x <= picture.right; ++x) {
+      run = p.Lit(x, y) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest >= picture.Width() * 9 / 10) return true;
+  }
+  return false;
+}
+
+#ifdef CHROMA_HAVE_XLIB
+// Asks the window to close as a window manager does when its close button is clicked:
+// a WM_DELETE_WINDOW client message. Xlib is loaded at run time, so nothing links against it.
+bool SendDeleteWindow(const std::string& display, const std::string& window) {
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+  if (xlib == nullptr) return false;
+  auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
+  auto intern_atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(xlib, "XInternAtom"));
+  auto send_event = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(xlib, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XFlush"));
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XCloseDisplay"));
+  bool sent = false;
+  if (open_display && intern_atom && send_event && flush && close_display) {
+    if (Display* x = open_display(display.c_str())) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = static_cast<Window>(std::stoul(window));
+      event.xclient.message_type = intern_atom(x, "WM_PROTOCOLS", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(intern_atom(x, "WM_DELETE_WINDOW", False));
+      event.xclient.data.l[1] = CurrentTime;
+      sent = send_event(x, event.xclient.window, False, NoEventMask, &event) != 0;
+      flush(x);
+      close_display(x);
+    }
+  }
+  dlclose(xlib);
+  return sent;
+}
+#endif
+
+TEST_F(WindowTest, ShowsTheKaleidoscopeAt4To3LetterboxedWhenResized) {
+  Start({"--display=window", "--scale=2", "Mirror:1", "Res:High", "Quotes:Off"});
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << StandardError();
+  std::this_thread::sleep_for(500ms);  // let the texture render and the show begin
+
+  std::vector<Picture> shots;
+  for (int i = 0; i < 5; ++i) {
+    auto shot = Screenshot(window);
+    ASSERT_TRUE(shot.has_value());
+    shots.push_back(std::move(*shot));
+    std::this_thread::sleep_for(150ms);
+  }
+  EXPECT_EQ(shots[0].width, 640);
+  EXPECT_EQ(shots[0].height, 480);
+  const Box box = LitBox(shots);
+  ExpectFourToThree(box);
+  EXPECT_GE(box.Width(), shots[0].width - 2);
+
+  // Wider than 4:3: black bars left and right, the picture centred at full height.
+  X("xdotool windowsize " + window + " 900 450");
+  std::this_thread::sleep_for(400ms);
+  shots.clear();
+  for (int i = 0; i < 5; ++i) {
+    auto shot = Screenshot(window);
+    ASSERT_TRUE(shot.has_value());
+    shots.push_back(std::move(*shot));
+    std::this_thread::sleep_for(150ms);
+  }
+  ASSERT_EQ(shots[0].width, 900);
+  const Box wide = LitBox(shots);
+  ExpectFourToThree(wide);
+  EXPECT_GE(wide.Height(), 448);
+  EXPECT_NEAR(wide.left, (900 - wide.Width()) / 2, 2);
+
+  kill(program_, SIGTERM);
+  EXPECT_EQ(WaitForExit(5s), 0);
+}
+
+TEST_F(WindowTest, TypedOOpensTheSettingsScreenAndClosingTheWindowEndsWithTheBanner) {
+  Start({"--display=window", "--scale=2", "Mirror:1", "Quotes:On"});
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << StandardError();
+  std::this_thread::sleep_for(500ms);
+  std::vector<Picture> shots;
+  for (int i = 0; i < 3; ++i) {
+    auto shot = Screenshot(window);
+    ASSERT_TRUE(shot.has_value());
+    shots.push_back(std::move(*shot));
+    std::this_thread::sleep_for(100ms);
+  }
+  const Box picture = LitBox(shots);
+  ASSERT_FALSE(LooksLikeSettingsScreen(shots.back(), picture));
+
+  X("xdotool windowfocus " + window);
+  std::this_thread::sleep_for(200ms);
+  X("xdotool type --delay 50 O");
+  bool settings_shown = false;
+  for (auto deadline = Clock::now() + 5s; !settings_shown && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(100ms);
+    const auto shot = Screenshot(window);
+    ASSERT_TRUE(shot.has_value());
+    settings_shown = LooksLikeSettingsScreen(*shot, picture);
+  }
+  EXPECT_TRUE(settings_shown) << "no text screen appeared after O";
+  EXPECT_EQ(StandardOutput(), "") << "the banner must wait until the window has closed";
+
+#ifdef CHROMA_HAVE_XLIB
+  ASSERT_TRUE(SendDeleteWindow(display_, window));
+#else
+  GTEST_SKIP() << "no Xlib header to send WM_DELETE_WINDOW with";
+#endif
+  EXPECT_EQ(WaitForExit(3s), 0) << StandardError();
+  const std::string out = StandardOutput();
+  EXPECT_EQ(out.rfind("Chromaspindle v5\n\n", 0), 0u) << out;
+  EXPECT_GT(out.size(), std::string("Chromaspindle v5\n\n").size()) << "Quotes:On leaves a quotation";
+}
+
+TEST_F(WindowTest, SigtermDuringTheLongestDelayEndsWithTheBannerWithinOneSecond) {
+  Start({"--display=window", "--scale=1", "Delay:255", "Quotes:Off"});
+  ASSERT_FALSE(FindWindow().empty()) << StandardError();
+  std::this_thread::sleep_for(1s);  // well into the show, waiting 255 ms before each column
+  const auto sent = Clock::now();
+  kill(program_, SIGTERM);
+  const auto status = WaitForExit(1s);
+  ASSERT_TRUE(status.has_value()) << "still running one second after SIGTERM";
+  EXPECT_LT(Clock::now() - sent, 1s);
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(StandardOutput(), "Chromaspindle v5\n\n");
+}
+
+// The same signal path without a window: the run ends through its normal exit.
+TEST(QuitSignalTest, SigtermDuringTheLongestDelayEndsHeadlessRunsWithTheBanner) {
+  const std::string dir = chroma::testing::MakeTempDir();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    execl(CHROMA_BINARY, CHROMA_BINARY, "--display=none", "Delay:255", "Quotes:Off", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(500ms);
+  const auto sent = Clock::now();
+  kill(pid, SIGTERM);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid && Clock::now() - sent < 1s) std::this_thread::sleep_for(5ms);
+  const bool ended = Clock::now() - sent < 1s;
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "still running one second after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(dir + "/stdout"), "Chromaspindle v5\n\n");
+}
+
+}  // namespace
