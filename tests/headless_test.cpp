@@ -1,6 +1,5 @@
 // The headless back end: the virtual clock, the key script and frame recording.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "platform/headless_platform.h"
 #include "platform/key_script.h"
 #include "platform/quit_request.h"
+#include "support/png_reading.h"
 #include "support/run_program.h"
 
 namespace chroma {
@@ -81,21 +81,12 @@ TEST(HeadlessRun, RecordsPalettePngFrames) {
   for (int i = 1; i <= 3; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", i);
-    std::FILE* file = std::fopen((dir + name).c_str(), "rb");
-    ASSERT_NE(file, nullptr) << name;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_read_info(png, info);
-    EXPECT_EQ(png_get_image_width(png, info), 320u);
-    EXPECT_EQ(png_get_image_height(png, info), 200u);
-    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
-    png_colorp palette = nullptr;
-    int entries = 0;
-    png_get_PLTE(png, info, &palette, &entries);
-    EXPECT_EQ(entries, 256);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
+    const testing::PngImage image = testing::ReadPng(dir + name);
+    ASSERT_TRUE(image.ok) << name;
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    EXPECT_EQ(image.color_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(image.palette.size(), 256u);
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "frame-000004.png"));
   std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path());

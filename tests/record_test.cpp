@@ -17,6 +17,7 @@
 #include "platform/text_picture.h"
 #include "platform/y4m_encoder.h"
 #include "support/gif_reading.h"
+#include "support/png_reading.h"
 #include "support/run_program.h"
 
 namespace chroma {
@@ -215,36 +216,22 @@ TEST(PngRecording, FramesAndAspectComeBack) {
     }
     for (unsigned seed = 1; seed <= 3; ++seed) {
       const std::string path = dir + "frame-00000" + std::to_string(seed) + ".png";
-      std::FILE* file = std::fopen(path.c_str(), "rb");
-      ASSERT_NE(file, nullptr) << path;
-      png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-      png_infop info = png_create_info_struct(png);
-      png_init_io(png, file);
-      png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-      const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-      EXPECT_EQ(width, 320u * static_cast<unsigned>(c.scale));
-      EXPECT_EQ(height, 200u * static_cast<unsigned>(c.scale));
-      png_uint_32 x_per_unit = 0, y_per_unit = 0;
-      int unit = -1;
-      ASSERT_TRUE(png_get_pHYs(png, info, &x_per_unit, &y_per_unit, &unit));
-      EXPECT_EQ(x_per_unit, c.x_per_unit);
-      EXPECT_EQ(y_per_unit, c.y_per_unit);
-      png_colorp palette = nullptr;
-      int entries = 0;
-      png_get_PLTE(png, info, &palette, &entries);
-      ASSERT_EQ(entries, 256);
+      const testing::PngImage image = testing::ReadPng(path);
+      ASSERT_TRUE(image.ok) << path;
+      EXPECT_EQ(image.width, 320u * static_cast<unsigned>(c.scale));
+      EXPECT_EQ(image.height, 200u * static_cast<unsigned>(c.scale));
+      ASSERT_TRUE(image.has_phys);
+      EXPECT_EQ(image.x_per_unit, c.x_per_unit);
+      EXPECT_EQ(image.y_per_unit, c.y_per_unit);
+      ASSERT_EQ(image.palette.size(), 256u);
       const Frame expected = MakeFrame(seed);
-      for (std::size_t i = 0; i < 256; ++i) {
-        EXPECT_EQ((Rgb{palette[i].red, palette[i].green, palette[i].blue}), expected.colors[i]);
-      }
-      png_bytepp rows = png_get_rows(png, info);
-      for (png_uint_32 y = 0; y < height; ++y) {
-        for (png_uint_32 x = 0; x < width; ++x) {
-          ASSERT_EQ(rows[y][x], expected.pixels[y / static_cast<unsigned>(c.scale) * 320 + x / static_cast<unsigned>(c.scale)]);
+      for (std::size_t i = 0; i < 256; ++i) EXPECT_EQ(image.palette[i], expected.colors[i]);
+      for (unsigned y = 0; y < image.height; ++y) {
+        for (unsigned x = 0; x < image.width; ++x) {
+          ASSERT_EQ(image.indexes[y * image.width + x],
+                    expected.pixels[y / static_cast<unsigned>(c.scale) * 320 + x / static_cast<unsigned>(c.scale)]);
         }
       }
-      png_destroy_read_struct(&png, &info, nullptr);
-      std::fclose(file);
     }
     EXPECT_FALSE(fs::exists(dir + "frame-000004.png"));
     fs::remove_all(dir);

@@ -19,6 +19,7 @@
 #include "shell/driver.h"
 #include "shell/random.h"
 #include "shell/settings.h"
+#include "support/png_reading.h"
 #include "support/run_program.h"
 #include "video/screen_buffer.h"
 #include "video/trig_tables.h"
@@ -213,35 +214,6 @@ TEST_F(ShowTest, ChooseNextPatternKeepsASwitchedOnPatternForScreenKeys) {
 
 // [whole runs] -------------------------------------------------------------------------------
 
-// The colour indexes of an indexed PNG.
-std::vector<std::uint8_t> ReadIndexes(const std::string& path, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<std::uint8_t> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_GRAY;  // replaced below: the raw indexes are wanted
-  png_image_free(&image);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return {};
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  width = static_cast<int>(png_get_image_width(png, info));
-  height = static_cast<int>(png_get_image_height(png, info));
-  pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return pixels;
-}
-
 int CountFiles(const std::string& dir) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) count += entry.path().extension() == ".png";
@@ -272,10 +244,10 @@ TEST(WholeRun, Mirror9FirstFrameIsThePatternTexture) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
-    int width = 0, height = 0;
-    const auto indexes = ReadIndexes(files.front(), width, height);
-    ASSERT_EQ(width, 320);
-    ASSERT_EQ(height, 200);
+    const testing::PngImage image = testing::ReadPng(files.front());
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 200u);
+    const auto& indexes = image.indexes;
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x)
