@@ -53,9 +53,7 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0, 1, 2}})
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteStep(benchmark::State& state) {
   Prepare();
@@ -70,7 +68,7 @@ void BM_PaletteStep(benchmark::State& state) {
   }
   state.SetLabel(kPalette[state.range(0)]);
 }
-BENCHMARK(BM_PaletteStep)->DenseRange(0, 2)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaletteStep)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace chroma

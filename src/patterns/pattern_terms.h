@@ -36,25 +36,8 @@ inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
 
 // S(e), C(e): FastSin and FastCos of e rounded to Real48, as reals. Their result is a table
 // entry converted exactly, so the entry is read as a real directly.
-[[gnu::always_inline]] inline std::uint32_t LookupIndex(Real e) {
-  const Real a = std::fabs(e);
-  if (!(a >= 0x1p-60L && a < 2147483.0L)) return TrigIndex(ToReal48(e));
-  // Veltkamp split: hi is a rounded to nearest on 40 bits (a tie may go either way).
-  const Real c = a * 16777217.0L;
-  Real hi = c - (c - a);
-  const Real lo = a - hi;
-  if (lo != 0) {
-    const Real c41 = a * 8388609.0L;
-    if (c41 - (c41 - a) == a && lo > 0) hi = a + lo;  // a tie: away from zero
-  }
-  const Real p = hi * 1000;
-  long long m;
-  asm("fistpll %0" : "=m"(m) : "t"(p) : "st");
-  if (static_cast<Real>(m) > p) --m;
-  return Mod6283(static_cast<std::uint32_t>(m));
-}
-[[gnu::always_inline]] inline Real S(Real e) { return SineTable[LookupIndex(e)]; }
-[[gnu::always_inline]] inline Real C(Real e) { return CosineTable[LookupIndex(e)]; }
+[[gnu::always_inline]] inline Real S(Real e) { return SineTable[TrigIndex(ToReal48(e))]; }
+[[gnu::always_inline]] inline Real C(Real e) { return CosineTable[TrigIndex(ToReal48(e))]; }
 
 // R(e): e rounded to Real48 and used further as a real.
 [[gnu::always_inline]] inline Real R(Real e) { return ToExtended(ToReal48(e)); }

@@ -19,6 +19,9 @@ class ConsoleLines {
   // standard output carries a recording), Err to standard error.
   void Flush(bool out_to_stderr = false);
 
+  // Writes one line at once, with the same choice of stream.
+  static void Print(OutputStream stream, std::string_view line, bool out_to_stderr = false);
+
  private:
   std::vector<std::pair<OutputStream, std::string>> lines_;
 };

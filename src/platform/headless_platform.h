@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_tap.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "shell/options.h"
-#include "video/frame.h"
 
 namespace chroma {
 
@@ -37,20 +37,16 @@ class HeadlessPlatform final : public Platform {
   void WriteLine(OutputStream stream, std::string_view line) override;
   bool Close() override;
 
-  std::uint64_t FramesShown() const { return frames_; }
+  std::uint64_t FramesShown() const { return tap_.Frames(); }
   double Seconds() const { return static_cast<double>(ticks_) / kTicksPerSecond; }
 
  private:
   std::uint64_t start_seconds_;   // time of day at which the virtual clock starts
   std::uint64_t ticks_ = 0;
-  std::uint64_t frames_ = 0;
-  std::uint64_t frame_limit_;     // 0: none
   std::vector<ScriptStep> keys_;
   std::size_t next_key_ = 0;
   unsigned hold_ = 0;             // key tests left before the next key is waiting
-  std::unique_ptr<Recorder> recorder_;
-  Frame frame_;
-  bool recording_failed_ = false;
+  FrameTap tap_;
 
   void SkipWaits();
 };

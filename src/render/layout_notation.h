@@ -193,37 +193,8 @@ consteval Pass IdlePass(Limits limits, Columns columns) {
 consteval Layout OnePass(Pass pass) { return Layout{1, {pass, Pass{}}}; }
 consteval Layout TwoPasses(Pass first, Pass second) { return Layout{2, {first, second}}; }
 
-// Value ranges, to tell the destinations that always lie on the screen from those that
-// need a check.
-struct Range {
-  int lo, hi;
-};
-
-consteval int Fold(int i) { return 5 * i / 8; }
-
-consteval int LastRow(const Pass& pass) {
+constexpr int LastRow(const Pass& pass) {
   return pass.window == Window::Triangle ? pass.c_last : pass.rows - 1;
-}
-
-consteval Range RangeOf(const Pass& pass, Term term) {
-  Range var{0, 0};
-  switch (term.var) {
-    case Var::C: var = {pass.c_first, pass.c_last}; break;
-    case Var::R: var = {0, LastRow(pass)}; break;
-    case Var::FC: var = {Fold(pass.c_first), Fold(pass.c_last)}; break;
-    case Var::FR: var = {0, Fold(LastRow(pass))}; break;
-    case Var::None: break;
-  }
-  const int a = term.base + term.mul * var.lo;
-  const int b = term.base + term.mul * var.hi;
-  return Range{a < b ? a : b, a < b ? b : a};
-}
-
-// Whether the destination (x entry, y entry) lies on the screen for every (c, r) of the pass.
-consteval bool AlwaysOnScreen(const Pass& pass, XDest x, Term y, int width, int height) {
-  const Range xs = RangeOf(pass, x.start);
-  const Range ys = RangeOf(pass, y);
-  return xs.lo >= 0 && xs.hi + width <= 320 && ys.lo >= 0 && ys.hi + height <= 200;
 }
 
 }  // namespace chroma::layout

@@ -3,7 +3,10 @@
 // lists in drawing order (where two destinations hit one pixel, the later one stands).
 #include "render/mirror_layouts.h"
 
-#include <utility>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "palette/palette.h"
 #include "platform/platform.h"
@@ -87,78 +90,151 @@ constexpr int Value(Term term, const Place& at) {
   return term.base + term.mul * v;
 }
 
-// One destination: PutPixel, a run (the bytes DrawHLine(x, x + width, y) writes, filled
-// inline since its width is fixed) or a 2 x 2 block. The offset is formed as y * 320 + x
-// rather than through RowOffset, so the compiler can step it along the rows of a column.
-template <Pass P, int G, int X, int Y>
-inline void Put(int x, const Place& at, std::uint8_t colour, ScreenBuffer& work) {
-  constexpr Group group = P.groups[G];
-  constexpr XDest xd = group.xs[X];
-  constexpr int width = group.mark == Mark::Blocks ? 2 : xd.width;
-  constexpr int height = group.mark == Mark::Blocks ? 2 : 1;
-  const int y = Value(group.ys[Y], at);
-  if constexpr (!AlwaysOnScreen(P, xd, group.ys[Y], width, height)) {
-    if (x < 0 || x + width > kScreenWidth || y < 0 || y + height > kScreenHeight) return;
-  }
-  std::uint8_t* const pixel = work.pixels.data() + y * kScreenWidth + x;
-  if constexpr (group.mark == Mark::Blocks) {
-    pixel[0] = colour;
-    pixel[1] = colour;
-    pixel[kScreenWidth] = colour;
-    pixel[kScreenWidth + 1] = colour;
-  } else {
-    for (int k = 0; k < width; ++k) pixel[k] = colour;
-  }
-}
-
-template <Pass P, int G, int X>
-inline void PutColumnOfEntry(const Place& at, std::uint8_t colour, ScreenBuffer& work) {
-  constexpr Group group = P.groups[G];
-  const int x = Value(group.xs[X].start, at);
-  [&]<int... Y>(std::integer_sequence<int, Y...>) {
-    (Put<P, G, X, Y>(x, at, colour, work), ...);
-  }(std::make_integer_sequence<int, group.ny>{});
-}
-
-template <Pass P, int G>
-inline void PutGroup(const Place& at, std::uint8_t colour, ScreenBuffer& work) {
-  [&]<int... X>(std::integer_sequence<int, X...>) {
-    (PutColumnOfEntry<P, G, X>(at, colour, work), ...);
-  }(std::make_integer_sequence<int, P.groups[G].nx>{});
-}
-
-template <Pass P>
-void DrawPass() {
-  static_assert(P.c_last < 160 && LastRow(P) < 160, "fold table has 160 entries");
-  OffsetStep(P.limits.xlo, P.limits.xhi, P.limits.ylo, P.limits.yhi);
-  // The limits and start positions keep the window inside the texture; a window that still
-  // reached outside would draw nothing rather than read past it.
-  const bool inside = WindowX + P.c_last < kScreenWidth && WindowY + LastRow(P) < kScreenHeight;
-  const ScreenBuffer& source = *SourceScreen;
-  ScreenBuffer& work = *WorkScreen;
-  for (int c = P.c_first; c <= P.c_last; ++c) {
-    ColumnStep(static_cast<std::uint16_t>(c));
-    if constexpr (P.window != Window::Idle) {
-      if (!inside) continue;
-      const int rows = P.window == Window::Triangle ? c + 1 : P.rows;
-      const int fc = FoldTable[static_cast<std::size_t>(c)];
-      // Window column c, read down the texture: GetPixel(WindowX + c, WindowY + r).
-      const std::uint8_t* texel = source.pixels.data() + RowOffset[WindowY] + WindowX + c;
-      for (int r = 0; r < rows; ++r, texel += kScreenWidth) {
-        const std::uint8_t colour = *texel;
-        const Place at{c, r, fc, FoldTable[static_cast<std::size_t>(r)]};
-        [&]<int... G>(std::integer_sequence<int, G...>) {
-          (PutGroup<P, G>(at, colour, work), ...);
-        }(std::make_integer_sequence<int, P.ngroups>{});
+// Every byte a pass writes, in drawing order: write(screen offset, window offset r * 320 + c)
+// for each window pixel (c, r), columns and rows ascending, then each destination of each
+// list in the order listed. A run is the bytes DrawHLine(x, x + width, y) writes, a block its
+// four pixels in PutPixel order. A destination reaching off the screen is skipped whole
+// (rows 200 and 201 of Mirror 6 Medium and Low).
+template <typename Write>
+void ForEachWrite(const Pass& pass, Write&& write) {
+  if (pass.window == Window::Idle) return;
+  for (int c = pass.c_first; c <= pass.c_last; ++c) {
+    const int rows = pass.window == Window::Triangle ? c + 1 : pass.rows;
+    for (int r = 0; r < rows; ++r) {
+      const Place at{c, r, FoldTable[static_cast<std::size_t>(c)], FoldTable[static_cast<std::size_t>(r)]};
+      for (int g = 0; g < pass.ngroups; ++g) {
+        const Group& group = pass.groups[g];
+        const int height = group.mark == Mark::Blocks ? 2 : 1;
+        for (int i = 0; i < group.nx; ++i) {
+          const int x = Value(group.xs[i].start, at);
+          const int width = group.mark == Mark::Blocks ? 2 : group.xs[i].width;
+          for (int j = 0; j < group.ny; ++j) {
+            const int y = Value(group.ys[j], at);
+            if (x < 0 || x + width > kScreenWidth || y < 0 || y + height > kScreenHeight) continue;
+            for (int dy = 0; dy < height; ++dy) {
+              for (int dx = 0; dx < width; ++dx) write((y + dy) * kScreenWidth + x + dx, r * kScreenWidth + c);
+            }
+          }
+        }
       }
     }
   }
 }
 
-template <Layout L>
-void Compose() {
-  DrawPass<L.passes[0]>();
-  if constexpr (L.npasses > 1) DrawPass<L.passes[1]>();
+// A frame of a layout is the same function of the window wherever the window stands: each
+// screen pixel ends up holding the window pixel written there last, or keeps its content.
+// A plan holds that result as copies along the screen rows, so a frame is drawn row by row
+// instead of down the window columns:
+//   `count` window pixels from window offset `from` on, `step` apart, each written `repeat`
+//   times side by side, from screen offset `to` on.
+struct Copy {
+  std::uint16_t to, from, count;
+  std::uint8_t repeat;
+  std::int32_t step;
+};
+
+// The largest plan (Mirror 2 at High) has about 3000 copies.
+constexpr int kMaxCopies = 8192;
+
+struct Plan {
+  const Pass* pass = nullptr;
+  std::array<std::uint8_t, 160> fold{};
+  bool complete = false;  // false: more copies than fit; the pass is drawn the plain way
+  int ncopies = 0;
+  std::array<Copy, kMaxCopies> copies{};
+};
+
+Plan ThePlan;
+
+void MakePlan(const Pass& pass) {
+  constexpr std::uint16_t kNone = 0xFFFF;  // window offsets stay below 160 * 320
+  static std::array<std::uint16_t, kScreenBytes> last;  // window offset of each pixel's last write
+  last.fill(kNone);
+  ForEachWrite(pass, [](int to, int from) { last[static_cast<std::size_t>(to)] = static_cast<std::uint16_t>(from); });
+
+  ThePlan.pass = &pass;
+  std::copy(FoldTable.begin(), FoldTable.end(), ThePlan.fold.begin());
+  ThePlan.ncopies = 0;
+  ThePlan.complete = true;
+  // Whether the `repeat` pixels from i on all come from window offset `from`.
+  const auto block = [](int i, int repeat, int from) {
+    if (i + repeat > kScreenBytes) return false;
+    for (int k = 0; k < repeat; ++k) {
+      if (last[static_cast<std::size_t>(i + k)] != from) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < kScreenBytes;) {
+    const int from = last[static_cast<std::size_t>(i)];
+    if (from == kNone) {
+      ++i;
+      continue;
+    }
+    int repeat = 1;
+    while (i + repeat < kScreenBytes && last[static_cast<std::size_t>(i + repeat)] == from) ++repeat;
+    int count = 1;
+    int step = 0;
+    const int second = i + repeat;
+    if (second < kScreenBytes && last[static_cast<std::size_t>(second)] != kNone) {
+      step = last[static_cast<std::size_t>(second)] - from;
+      while (block(i + count * repeat, repeat, from + count * step)) ++count;
+    }
+    if (ThePlan.ncopies == kMaxCopies) {
+      ThePlan.complete = false;
+      return;
+    }
+    ThePlan.copies[static_cast<std::size_t>(ThePlan.ncopies++)] =
+        Copy{static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(count),
+             static_cast<std::uint8_t>(repeat), step};
+    i += count * repeat;
+  }
+}
+
+void DrawPlan(const std::uint8_t* window, std::uint8_t* work) {
+  for (int n = 0; n < ThePlan.ncopies; ++n) {
+    const Copy& copy = ThePlan.copies[static_cast<std::size_t>(n)];
+    std::uint8_t* to = work + copy.to;
+    const std::uint8_t* from = window + copy.from;
+    const int count = copy.count;
+    const std::ptrdiff_t step = copy.step;
+    if (copy.repeat == 1 && step == 1) {
+      std::memcpy(to, from, static_cast<std::size_t>(count));
+    } else if (copy.repeat == 1 && step == -1) {
+      for (int k = 0; k < count; ++k) to[k] = from[-k];
+    } else if (copy.repeat == 1) {
+      for (int k = 0; k < count; ++k) to[k] = from[k * step];
+    } else if (copy.repeat == 2) {
+      for (int k = 0; k < count; ++k) to[2 * k] = to[2 * k + 1] = from[k * step];
+    } else {
+      for (int k = 0; k < count; ++k) std::memset(to + k * copy.repeat, from[k * step], copy.repeat);
+    }
+  }
+}
+
+// One pass: the offset step, the column steps, then the drawing. The column steps touch only
+// the colour table and the clock, and WorkScreen is seen only once the frame is copied to the
+// screen, so drawing the whole window after them gives the frame that drawing each column
+// after its step would.
+void DrawPass(const Pass& pass) {
+  OffsetStep(pass.limits.xlo, pass.limits.xhi, pass.limits.ylo, pass.limits.yhi);
+  for (int c = pass.c_first; c <= pass.c_last; ++c) ColumnStep(static_cast<std::uint16_t>(c));
+  if (pass.window == Window::Idle) return;
+  // The limits and start positions keep the window inside the texture; a window that still
+  // reached outside would draw nothing rather than read past it.
+  if (WindowX + pass.c_last >= kScreenWidth || WindowY + LastRow(pass) >= kScreenHeight) return;
+  // Window pixel (c, r): GetPixel(WindowX + c, WindowY + r, SourceScreen).
+  const std::uint8_t* window = SourceScreen->pixels.data() + RowOffset[WindowY] + WindowX;
+  std::uint8_t* work = WorkScreen->pixels.data();
+  if (ThePlan.pass != &pass || !std::equal(FoldTable.begin(), FoldTable.end(), ThePlan.fold.begin())) MakePlan(pass);
+  if (ThePlan.complete) {
+    DrawPlan(window, work);
+  } else {
+    ForEachWrite(pass, [window, work](int to, int from) { work[to] = window[from]; });
+  }
+}
+
+void Compose(const Layout& layout) {
+  for (int p = 0; p < layout.npasses; ++p) DrawPass(layout.passes[p]);
 }
 
 void ComposeTexture() {
@@ -167,20 +243,30 @@ void ComposeTexture() {
   ThePlatform().Wait(Settings.Delay);
 }
 
-using ComposeFunction = void (*)();
-
-// [Mirror - 1][High, Medium, Low]
-constexpr ComposeFunction kCompose[9][3] = {
-    {&Compose<kMirror1High>, &Compose<kMirror1Medium>, &Compose<kMirror1Low>},
-    {&Compose<kMirror2High>, &Compose<kMirror2Medium>, &Compose<kMirror2Medium>},
-    {&Compose<kMirror3High>, &Compose<kMirror3Medium>, &Compose<kMirror3Medium>},
-    {&Compose<kMirror4High>, &Compose<kMirror4Medium>, &Compose<kMirror4Medium>},
-    {&Compose<kMirror5High>, &Compose<kMirror5Medium>, &Compose<kMirror5Medium>},
-    {&Compose<kMirror6High>, &Compose<kMirror6Medium>, &Compose<kMirror6Medium>},
-    {&Compose<kMirror7>, &Compose<kMirror7>, &Compose<kMirror7>},
-    {&Compose<kMirror8High>, &Compose<kMirror8Medium>, &Compose<kMirror8Low>},
-    {&ComposeTexture, &ComposeTexture, &ComposeTexture},
+// [Mirror - 1][High, Medium, Low]; Mirror 9 has no layout table.
+constexpr const Layout* kLayouts[8][3] = {
+    {&kMirror1High, &kMirror1Medium, &kMirror1Low},
+    {&kMirror2High, &kMirror2Medium, &kMirror2Medium},
+    {&kMirror3High, &kMirror3Medium, &kMirror3Medium},
+    {&kMirror4High, &kMirror4Medium, &kMirror4Medium},
+    {&kMirror5High, &kMirror5Medium, &kMirror5Medium},
+    {&kMirror6High, &kMirror6Medium, &kMirror6Medium},
+    {&kMirror7, &kMirror7, &kMirror7},
+    {&kMirror8High, &kMirror8Medium, &kMirror8Low},
 };
+
+// Window columns and rows index the 160 entries of FoldTable.
+constexpr bool WindowsFitTheFoldTable() {
+  for (const auto& row : kLayouts) {
+    for (const Layout* layout : row) {
+      for (int p = 0; p < layout->npasses; ++p) {
+        if (layout->passes[p].c_last >= 160 || LastRow(layout->passes[p]) >= 160) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(WindowsFitTheFoldTable());
 
 }  // namespace
 
@@ -192,7 +278,11 @@ int ResolutionIndex() {
 
 void ComposeFrame() {
   if (Settings.Mirror < 1 || Settings.Mirror > 9) return;
-  kCompose[Settings.Mirror - 1][ResolutionIndex()]();
+  if (Settings.Mirror == 9) {
+    ComposeTexture();
+    return;
+  }
+  Compose(*kLayouts[Settings.Mirror - 1][ResolutionIndex()]);
 }
 
 }  // namespace chroma

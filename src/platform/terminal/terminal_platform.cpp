@@ -12,6 +12,7 @@
 #include "platform/quit_request.h"
 #include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminal_platform_impl.h"
+#include "platform/wall_clock.h"
 #include "video/color_table.h"
 #include "video/display_mode.h"
 #include "video/text_screen.h"
@@ -43,11 +44,10 @@ timespec ToTimespec(std::chrono::steady_clock::duration d) {
 TerminalPlatform::TerminalPlatform(const Options& options, std::unique_ptr<Recorder> recorder)
     : square_pixels_(options.square_pixels),
       stats_(options.stats),
-      recorder_(std::move(recorder)) {
+      tap_(options, std::move(recorder)) {
   const int fps = options.fps.value_or(kDefaultFps);
   frame_interval_ = fps > 0 ? PerSecond(fps) : Clock::duration::zero();
   show_interval_ = fps > 0 ? frame_interval_ : PerSecond(kUncappedShowRate);
-  if (recorder_) record_frame_ = std::make_unique<Frame>();
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -138,7 +138,7 @@ void TerminalPlatform::Pump(Clock::time_point until) {
       char buffer[4096];
       const ssize_t n = read(kInputFd, buffer, sizeof buffer);
       if (n > 0) {
-        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_.Incoming());
         fed = true;
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         input_open_ = false;  // end of input or EIO: the terminal is gone
@@ -150,7 +150,7 @@ void TerminalPlatform::Pump(Clock::time_point until) {
     if (fed) {
       escape_deadline_ = Clock::now() + kEscapeTimeout;
     } else if (Clock::now() >= escape_deadline_) {
-      decoder_.Timeout(keys_);
+      decoder_.Timeout(keys_.Incoming());
     }
   }
   if (decoder_.InterruptSeen()) RequestQuit();
@@ -158,7 +158,7 @@ void TerminalPlatform::Pump(Clock::time_point until) {
 
 void TerminalPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
   for (;;) {
-    if (QuitRequested() || (until_key && KeyWaiting())) return;
+    if (QuitRequested() || (until_key && keys_.Waiting())) return;
     const Clock::time_point now = Clock::now();
     ShowIfDue(now);
     if (now >= deadline) return;
@@ -168,25 +168,13 @@ void TerminalPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
   }
 }
 
-void TerminalPlatform::Record(bool text_only) {
-  if (!recorder_ || recording_failed_) return;
-  if (text_only && !recorder_->RecordsText()) return;
-  CaptureFrame(*record_frame_);
-  if (text_only && record_frame_->mode != DisplayMode::Text) return;
-  if (!recorder_->AddFrame(*record_frame_, Seconds())) {
-    recording_failed_ = true;
-    RequestQuit();
-  }
-}
-
 void TerminalPlatform::ModeChanged() {
-  Record(true);
+  tap_.TextShown(Seconds());
   ShowIfDue(Clock::now());
 }
 
 void TerminalPlatform::FrameShown() {
-  ++frames_;
-  Record(false);
+  tap_.FrameShown(Seconds());
   pixels_dirty_ = true;
   if (frame_interval_ == Clock::duration::zero()) {
     Show(Clock::now());
@@ -201,7 +189,7 @@ void TerminalPlatform::WaitRetrace() {
   const Clock::duration period = PerSecond(kRetraceRate);
   const auto elapsed = Clock::now() - start_;
   WaitUntil(start_ + (elapsed / period + 1) * period, false);
-  Record(true);
+  tap_.TextShown(Seconds());
 }
 
 void TerminalPlatform::Refresh() {
@@ -212,36 +200,22 @@ void TerminalPlatform::Refresh() {
 bool TerminalPlatform::KeyPressed() {
   if (QuitRequested()) return true;
   const Clock::time_point now = Clock::now();
-  if (!KeyWaiting()) Pump(now);
+  if (!keys_.Waiting()) Pump(now);
   ShowIfDue(now);
-  return KeyWaiting() || QuitRequested();
+  return keys_.Waiting() || QuitRequested();
 }
 
 char TerminalPlatform::ReadKey() {
   for (;;) {
     if (QuitRequested()) return ' ';
-    if (KeyWaiting()) {
-      const char key = keys_[next_key_++];
-      if (next_key_ == keys_.size()) {
-        keys_.clear();
-        next_key_ = 0;
-      }
-      return key;
-    }
+    if (keys_.Waiting()) return keys_.Pop();
     WaitUntil(Clock::now() + std::chrono::seconds(1), true);
   }
 }
 
-int TerminalPlatform::CurrentMinute() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_min;
-}
+int TerminalPlatform::CurrentMinute() { return LocalMinute(); }
 
-std::uint64_t TerminalPlatform::ClockSeed() {
-  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
+std::uint64_t TerminalPlatform::ClockSeed() { return ClockSeedNow(); }
 
 void TerminalPlatform::Wait(unsigned ms) {
   if (QuitRequested()) return;
@@ -258,10 +232,7 @@ void TerminalPlatform::WriteLine(OutputStream stream, std::string_view line) {
     lines_.Add(stream, line);
     return;
   }
-  std::FILE* out = stream == OutputStream::Err ? stderr : stdout;
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
-  std::fflush(out);
+  ConsoleLines::Print(stream, line);
 }
 
 bool TerminalPlatform::Close() {
@@ -271,17 +242,12 @@ bool TerminalPlatform::Close() {
   }
   lines_.Flush();
   if (stats_) {
-    const unsigned long long frames = frames_;
+    const unsigned long long frames = tap_.Frames();
     const unsigned long long bytes = bytes_;
     std::fprintf(stderr, "chromaspindle: frames shown: %llu, bytes written: %llu, bytes per frame: %llu (%llu updates sent)\n",
                  frames, bytes, frames == 0 ? 0ULL : bytes / frames, static_cast<unsigned long long>(updates_));
   }
-  if (!recorder_) return true;
-  std::string error;
-  const bool ok = recorder_->Finish(error);
-  if (!ok) std::fprintf(stderr, "chromaspindle: recording failed: %s\n", error.c_str());
-  recorder_.reset();
-  return ok;
+  return tap_.Finish();
 }
 
 std::unique_ptr<Platform> CreateTerminalPlatform(const Options& options, std::unique_ptr<Recorder> recorder,

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/console_lines.h"
+#include "platform/frame_tap.h"
+#include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 #include "platform/terminal/half_block_renderer.h"
@@ -52,8 +54,7 @@ class TerminalPlatform final : public Platform {
   bool input_open_ = true;
   bool output_open_ = true;
   KeyDecoder decoder_;
-  std::string keys_;
-  std::size_t next_key_ = 0;
+  KeyQueue keys_;
   Clock::time_point escape_deadline_;
 
   Frame frame_;
@@ -65,16 +66,12 @@ class TerminalPlatform final : public Platform {
   bool pixels_dirty_ = true;
   bool resized_ = true;
 
-  std::uint64_t frames_ = 0;
   std::uint64_t updates_ = 0;
   std::uint64_t bytes_ = 0;
 
   ConsoleLines lines_;
-  std::unique_ptr<Recorder> recorder_;
-  std::unique_ptr<Frame> record_frame_;
-  bool recording_failed_ = false;
+  FrameTap tap_;
 
-  bool KeyWaiting() const { return next_key_ < keys_.size(); }
   bool Changed();
   void Show(Clock::time_point now);
   void ShowIfDue(Clock::time_point now);
@@ -84,7 +81,6 @@ class TerminalPlatform final : public Platform {
   // quit request, and when a key arrives if `until_key`.
   void WaitUntil(Clock::time_point deadline, bool until_key);
   void Write(const std::string& bytes);
-  void Record(bool text_only);
   double Seconds() const;
 };
 

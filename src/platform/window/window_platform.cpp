@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "platform/console_lines.h"
+#include "platform/frame_tap.h"
+#include "platform/key_queue.h"
 #include "platform/quit_request.h"
 #include "platform/text_picture.h"
 #include "platform/window/window_keys.h"
+#include "platform/wall_clock.h"
 #include "platform/window/window_picture.h"
 #include "video/color_table.h"
 #include "video/display_mode.h"
@@ -92,7 +95,7 @@ class WindowPlatform final : public Platform {
   // How frame copies are paced: the display's vertical blank, a --fps cap, or not at all.
   enum class Pace { Vsync, Capped, Uncapped };
 
-  std::unique_ptr<Recorder> recorder_;
+  FrameTap tap_;
   const bool square_pixels_;
   const bool stats_;
   const int scale_;
@@ -112,8 +115,7 @@ class WindowPlatform final : public Platform {
   Clock::duration show_interval_{};
   Clock::time_point next_show_;
 
-  std::string keys_;
-  std::size_t next_key_ = 0;
+  KeyQueue keys_;
   Clock::time_point last_pump_;
 
   Frame frame_;
@@ -126,18 +128,14 @@ class WindowPlatform final : public Platform {
   bool window_dirty_ = true;  // exposed, resized or toggled: present again
 
   ConsoleLines lines_;
-  std::unique_ptr<Frame> record_frame_;
-  bool recording_failed_ = false;
 
   // --stats
-  std::uint64_t frames_ = 0;
   std::uint64_t presents_ = 0;
   std::vector<double> compose_us_;
   std::vector<double> show_us_;
   Clock::time_point frame_returned_;
   bool waited_since_frame_ = true;
 
-  bool KeyWaiting() const { return next_key_ < keys_.size(); }
   bool Changed() const;
   void Show(Clock::time_point now);
   void ShowIfDue(Clock::time_point now);
@@ -148,13 +146,13 @@ class WindowPlatform final : public Platform {
   // a quit request, and when a key arrives if `until_key`.
   void WaitUntil(Clock::time_point deadline, bool until_key);
   void ToggleFullscreen();
-  void Record(bool text_only);
   double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
   void Shutdown();
 };
 
 WindowPlatform::WindowPlatform(const Options& options)
-    : square_pixels_(options.square_pixels),
+    : tap_(options, nullptr),
+      square_pixels_(options.square_pixels),
       stats_(options.stats),
       scale_(options.scale),
       fullscreen_(options.fullscreen),
@@ -259,8 +257,7 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
 
-  recorder_ = std::move(recorder);
-  if (recorder_) record_frame_ = std::make_unique<Frame>();
+  tap_.TakeRecorder(std::move(recorder));
   start_ = Clock::now();
   next_show_ = start_;
   frame_returned_ = start_;
@@ -389,11 +386,11 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) ToggleFullscreen();
         break;
       }
-      AppendKeyDown(key, keys_);
+      AppendKeyDown(key, keys_.Incoming());
       break;
     }
     case SDL_TEXTINPUT:
-      AppendTextInput(event.text.text, keys_);
+      AppendTextInput(event.text.text, keys_.Incoming());
       break;
     default:
       break;
@@ -422,7 +419,7 @@ void WindowPlatform::Pump(Clock::time_point until) {
 void WindowPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
   waited_since_frame_ = true;
   for (;;) {
-    if (QuitRequested() || (until_key && KeyWaiting())) return;
+    if (QuitRequested() || (until_key && keys_.Waiting())) return;
     const Clock::time_point now = Clock::now();
     ShowIfDue(now);
     if (now >= deadline) return;
@@ -432,19 +429,8 @@ void WindowPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
   }
 }
 
-void WindowPlatform::Record(bool text_only) {
-  if (!recorder_ || recording_failed_) return;
-  if (text_only && !recorder_->RecordsText()) return;
-  CaptureFrame(*record_frame_);
-  if (text_only && record_frame_->mode != DisplayMode::Text) return;
-  if (!recorder_->AddFrame(*record_frame_, Seconds())) {
-    recording_failed_ = true;
-    RequestQuit();
-  }
-}
-
 void WindowPlatform::ModeChanged() {
-  Record(true);
+  tap_.TextShown(Seconds());
   ShowIfDue(Clock::now());
 }
 
@@ -453,8 +439,7 @@ void WindowPlatform::FrameShown() {
   if (stats_ && !waited_since_frame_) {
     compose_us_.push_back(std::chrono::duration<double, std::micro>(entered - frame_returned_).count());
   }
-  ++frames_;
-  Record(false);
+  tap_.FrameShown(Seconds());
   pixels_dirty_ = true;
   if (!QuitRequested()) {
     switch (pace_) {
@@ -479,7 +464,7 @@ void WindowPlatform::WaitRetrace() {
   const Clock::duration period = PerSecond(kRetraceRate);
   const auto elapsed = Clock::now() - start_;
   WaitUntil(start_ + (elapsed / period + 1) * period, false);
-  Record(true);
+  tap_.TextShown(Seconds());
 }
 
 void WindowPlatform::Refresh() {
@@ -494,36 +479,22 @@ bool WindowPlatform::KeyPressed() {
   if (QuitRequested()) return true;
   const Clock::time_point now = Clock::now();
   // The show tests for a key right after each frame, whose wait has just read the events.
-  if (!KeyWaiting() && now - last_pump_ >= kPumpGap) Pump(now);
+  if (!keys_.Waiting() && now - last_pump_ >= kPumpGap) Pump(now);
   ShowIfDue(now);
-  return KeyWaiting() || QuitRequested();
+  return keys_.Waiting() || QuitRequested();
 }
 
 char WindowPlatform::ReadKey() {
   for (;;) {
     if (QuitRequested()) return ' ';
-    if (KeyWaiting()) {
-      const char key = keys_[next_key_++];
-      if (next_key_ == keys_.size()) {
-        keys_.clear();
-        next_key_ = 0;
-      }
-      return key;
-    }
+    if (keys_.Waiting()) return keys_.Pop();
     WaitUntil(Clock::now() + std::chrono::seconds(1), true);
   }
 }
 
-int WindowPlatform::CurrentMinute() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_min;
-}
+int WindowPlatform::CurrentMinute() { return LocalMinute(); }
 
-std::uint64_t WindowPlatform::ClockSeed() {
-  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
+std::uint64_t WindowPlatform::ClockSeed() { return ClockSeedNow(); }
 
 void WindowPlatform::Wait(unsigned ms) {
   if (QuitRequested()) return;
@@ -542,30 +513,22 @@ void WindowPlatform::WriteLine(OutputStream stream, std::string_view line) {
     lines_.Add(stream, line);
     return;
   }
-  std::FILE* out = (stream == OutputStream::Err || (recorder_ && recorder_->WritesStandardOutput())) ? stderr : stdout;
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
-  std::fflush(out);
+  ConsoleLines::Print(stream, line, tap_.RecordsStandardOutput());
 }
 
 bool WindowPlatform::Close() {
   SDL_StopTextInput();
   const double seconds = Seconds();
   Shutdown();
-  lines_.Flush(recorder_ && recorder_->WritesStandardOutput());
+  lines_.Flush(tap_.RecordsStandardOutput());
   if (stats_) {
     std::fprintf(stderr,
                  "chromaspindle: frames shown: %llu in %.1f s (%.1f a second), presents: %llu, renderer: %s, vsync: %s, "
                  "compose median: %.1f us, expand and upload median: %.1f us\n",
-                 static_cast<unsigned long long>(frames_), seconds, seconds > 0 ? static_cast<double>(frames_) / seconds : 0.0,
+                 static_cast<unsigned long long>(tap_.Frames()), seconds, seconds > 0 ? static_cast<double>(tap_.Frames()) / seconds : 0.0,
                  static_cast<unsigned long long>(presents_), renderer_name_.c_str(), vsync_ ? "yes" : "no", Median(compose_us_), Median(show_us_));
   }
-  if (!recorder_) return true;
-  std::string error;
-  const bool ok = recorder_->Finish(error);
-  if (!ok) std::fprintf(stderr, "chromaspindle: recording failed: %s\n", error.c_str());
-  recorder_.reset();
-  return ok;
+  return tap_.Finish();
 }
 
 }  // namespace
