@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgif-dev libpng-dev zlib1g-dev console-setup-linux)
 if [[ "${1:-}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
-             tmux python3 python3-pil python3-mpmath clang)
+             tmux python3 python3-pil python3-mpmath python3-gmpy2 clang)
 fi
 
 missing=()
