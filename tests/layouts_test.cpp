@@ -181,6 +181,22 @@ struct Plain {
   void Run(int x, int width, int y, std::uint8_t colour) const {
     for (int k = 0; k < width; ++k) Pixel(x + k, y, colour);
   }
+  void Block(int x, int y, std::uint8_t colour) const {
+    Pixel(x, y, colour);
+    Pixel(x + 1, y, colour);
+    Pixel(x, y + 1, colour);
+    Pixel(x + 1, y + 1, colour);
+  }
+  // Columns 0..last, rows 0..c: the direct list at (c, r), then the exchanged one.
+  template <typename List>
+  void Triangle(int last, List list) const {
+    for (int c = 0; c <= last; ++c) {
+      for (int r = 0; r <= c; ++r) {
+        list(c, r, At(c, r));
+        list(r, c, At(c, r));
+      }
+    }
+  }
   static std::uint8_t Texture(int x, int y) { return SourceScreen->pixels[static_cast<std::size_t>(y * 320 + x)]; }
 };
 
@@ -239,6 +255,127 @@ void PlainMirror7(const Plain& p) {
       for (int x : {256 - r, 158 - r, r + 60, r + 158})
         for (int y : {196 - c, c, 98 - c, c + 98}) p.Pixel(x, y, colour);
     }
+}
+
+void PlainMirror1(const Plain& p, int res) {
+  for (int c = 0; c <= (res == 0 ? 159 : 79); ++c)
+    for (int r = 0; r <= (res == 2 ? 49 : 99); ++r) {
+      const auto colour = p.At(c, r);
+      if (res == 0) {
+        for (int x : {318 - c, c})
+          for (int y : {198 - r, r}) p.Pixel(x, y, colour);
+      } else if (res == 1) {
+        for (int x : {316 - 2 * c, 2 * c})
+          for (int y : {199 - r, r + 1}) p.Run(x, 2, y, colour);
+      } else {
+        for (int x : {316 - 2 * c, 2 * c})
+          for (int y : {197 - 2 * r, 196 - 2 * r, 2 * r, 2 * r + 1}) p.Run(x, 2, y, colour);
+      }
+    }
+}
+
+void PlainMirror4(const Plain& p, bool high) {
+  if (high) {
+    p.Triangle(99, [&](int c, int r, std::uint8_t colour) {
+      for (int x : {258 - c, c + 60})
+        for (int y : {198 - r, r}) p.Pixel(x, y, colour);
+    });
+    return;
+  }
+  p.Triangle(49, [&](int c, int r, std::uint8_t colour) {
+    for (int x : {256 - 2 * c, 2 * c + 60})
+      for (int y : {196 - 2 * r, 197 - 2 * r, 2 * r, 2 * r + 1}) p.Run(x, 2, y, colour);
+  });
+}
+
+void PlainMirror5(const Plain& p, bool high) {
+  if (high) {
+    p.Triangle(99, [&](int c, int r, std::uint8_t colour) {
+      for (int x : {258 - c, c + 60})
+        for (int y : {99 - r, r + 99}) p.Pixel(x, y, colour);
+    });
+    return;
+  }
+  p.Triangle(49, [&](int c, int r, std::uint8_t colour) {
+    for (int x : {256 - 2 * c, 2 * c + 60})
+      for (int y : {99 - 2 * r, 2 * r + 99}) p.Block(x, y, colour);
+  });
+}
+
+// At Medium and Low only the second pass draws; rows 200 and 201 fall off the screen.
+void PlainMirror6(const Plain& p, bool high) {
+  if (high) {
+    p.Triangle(49, [&](int c, int r, std::uint8_t colour) {
+      for (int x : {256 - c, 158 - c, c + 60, c + 158})
+        for (int y : {196 - r, r, 98 - r, r + 98}) p.Pixel(x, y, colour);
+    });
+    return;
+  }
+  p.Triangle(25, [&](int c, int r, std::uint8_t colour) {
+    for (int x : {260 - 2 * c, 160 - 2 * c, 2 * c + 60, 2 * c + 160})
+      for (int y : {200 - 2 * r, 201 - 2 * r, 2 * r, 2 * r + 1, 100 - 2 * r, 101 - 2 * r, 2 * r + 100, 2 * r + 101})
+        p.Run(x, 2, y, colour);
+  });
+}
+
+void PlainMirror8(const Plain& p, int res) {
+  for (int c = 0; c <= (res == 0 ? 79 : 39); ++c)
+    for (int r = 0; r <= (res == 2 ? 24 : 49); ++r) {
+      const auto colour = p.At(c, r);
+      if (res == 0) {
+        for (int x : {c, 158 - c, c + 158, 316 - c})
+          for (int y : {r, 98 - r, r + 98, 196 - r}) p.Pixel(x, y, colour);
+      } else if (res == 1) {
+        for (int x : {2 * c, 156 - 2 * c, 2 * c + 156, 312 - 2 * c})
+          for (int y : {r, 98 - r, r + 98, 196 - r}) p.Run(x, 2, y, colour);
+      } else {
+        for (int x : {2 * c, 156 - 2 * c, 2 * c + 156, 312 - 2 * c})
+          for (int y : {2 * r, 2 * r + 1, 97 - 2 * r, 96 - 2 * r, 2 * r + 96, 2 * r + 97, 193 - 2 * r, 192 - 2 * r})
+            p.Run(x, 2, y, colour);
+      }
+    }
+}
+
+void PlainFrame(int mirror, int res, const Plain& p) {
+  const bool high = res == 0;
+  switch (mirror) {
+    case 1: PlainMirror1(p, res); break;
+    case 2: PlainMirror2(p, high); break;
+    case 3: PlainMirror3(p, high); break;
+    case 4: PlainMirror4(p, high); break;
+    case 5: PlainMirror5(p, high); break;
+    case 6: PlainMirror6(p, high); break;
+    case 7: PlainMirror7(p); break;
+    case 8: PlainMirror8(p, res); break;
+    default: break;
+  }
+}
+
+// Every layout against its plain loops, at random window positions, over a
+// screen of random colours that the frame must keep where it does not write.
+TEST_F(LayoutsTest, EveryLayoutDrawsWhatItsPlainLoopsDraw) {
+  static const char* const kRes[] = {"High", "Medium", "Low"};
+  ScreenBuffer expected{};
+  for (const BorderCase& layout : kBorders) {
+    if (layout.mirror == 9) continue;
+    const int res = layout.res == std::string("High") ? 0 : layout.res == std::string("Medium") ? 1 : 2;
+    ASSERT_EQ(std::string(kRes[res]), layout.res);
+    for (int trial = 0; trial < 40; ++trial) {
+      // Alternate with another layout now and then, so each frame starts from a fresh layout.
+      Use(trial % 8 == 7 ? layout.mirror % 8 + 1 : layout.mirror, kRes[trial % 8 == 7 ? (res + 1) % 3 : res]);
+      if (trial % 8 == 7) ComposeFrame();
+      Use(layout.mirror, layout.res);
+      // A start as a show draws it, then a few frames to turn the directions.
+      Place(2 + RandomBelow(layout.start_x_high - 1), 2 + RandomBelow(layout.start_y_high - 1), 1, 1);
+      for (int frames = RandomBelow(4); frames > 0; --frames) ComposeFrame();
+      for (auto& pixel : WorkScreen->pixels) pixel = static_cast<std::uint8_t>(RandomBelow(256));
+      expected.pixels = WorkScreen->pixels;
+      ComposeFrame();
+      PlainFrame(layout.mirror, res, Plain{expected, WindowX, WindowY});
+      ASSERT_EQ(WorkScreen->pixels, expected.pixels)
+          << "Mirror " << layout.mirror << " " << layout.res << " window " << WindowX << "," << WindowY;
+    }
+  }
 }
 
 TEST_F(LayoutsTest, OverlappingLayoutsKeepTheLaterWrite) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -133,8 +134,8 @@ struct Copy {
   std::int32_t step;
 };
 
-// The largest plan (Mirror 2 at High) has about 3000 copies.
-constexpr int kMaxCopies = 8192;
+// The largest plan (Mirror 6 at High, Medium and Low) has 1544 copies.
+constexpr int kMaxCopies = 4096;
 
 struct Plan {
   const Pass* pass = nullptr;
@@ -156,27 +157,29 @@ void MakePlan(const Pass& pass) {
   std::copy(FoldTable.begin(), FoldTable.end(), ThePlan.fold.begin());
   ThePlan.ncopies = 0;
   ThePlan.complete = true;
+  // The window offset written last at screen offset i.
+  const auto at = [](int i) -> int { return last[static_cast<std::size_t>(i)]; };
   // Whether the `repeat` pixels from i on all come from window offset `from`.
-  const auto block = [](int i, int repeat, int from) {
+  const auto block = [&at](int i, int repeat, int from) {
     if (i + repeat > kScreenBytes) return false;
     for (int k = 0; k < repeat; ++k) {
-      if (last[static_cast<std::size_t>(i + k)] != from) return false;
+      if (at(i + k) != from) return false;
     }
     return true;
   };
   for (int i = 0; i < kScreenBytes;) {
-    const int from = last[static_cast<std::size_t>(i)];
+    const int from = at(i);
     if (from == kNone) {
       ++i;
       continue;
     }
     int repeat = 1;
-    while (i + repeat < kScreenBytes && last[static_cast<std::size_t>(i + repeat)] == from) ++repeat;
+    while (repeat < 255 && i + repeat < kScreenBytes && at(i + repeat) == from) ++repeat;
     int count = 1;
     int step = 0;
     const int second = i + repeat;
-    if (second < kScreenBytes && last[static_cast<std::size_t>(second)] != kNone) {
-      step = last[static_cast<std::size_t>(second)] - from;
+    if (second < kScreenBytes && at(second) != kNone) {
+      step = at(second) - from;
       while (block(i + count * repeat, repeat, from + count * step)) ++count;
     }
     if (ThePlan.ncopies == kMaxCopies) {
@@ -190,6 +193,77 @@ void MakePlan(const Pass& pass) {
   }
 }
 
+// The copies along a screen row, eight bytes at a time where the order of the bytes is known.
+constexpr bool kWordCopies = std::endian::native == std::endian::little;
+
+std::uint64_t Load64(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+std::uint32_t Load32(const std::uint8_t* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+void Store64(std::uint8_t* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+// Bytes b0 b1 b2 b3 as b0 b0 b1 b1 b2 b2 b3 b3.
+std::uint64_t Doubled(std::uint32_t bytes) {
+  std::uint64_t word = bytes;
+  word = (word | word << 16) & 0x0000FFFF0000FFFFull;
+  word = (word | word << 8) & 0x00FF00FF00FF00FFull;
+  return word * 0x0101u;
+}
+
+// to[k] = from[-k]
+void CopyReversed(std::uint8_t* to, const std::uint8_t* from, int count) {
+  int k = 0;
+  if constexpr (kWordCopies) {
+    for (; k + 8 <= count; k += 8) Store64(to + k, __builtin_bswap64(Load64(from - k - 7)));
+  }
+  for (; k < count; ++k) to[k] = from[-k];
+}
+
+// to[2k] = to[2k + 1] = from[k * step], step 1 or -1
+void CopyDoubled(std::uint8_t* to, const std::uint8_t* from, int count, int step) {
+  int k = 0;
+  if constexpr (kWordCopies) {
+    if (step == 1) {
+      for (; k + 4 <= count; k += 4) Store64(to + 2 * k, Doubled(Load32(from + k)));
+    } else {
+      for (; k + 4 <= count; k += 4) Store64(to + 2 * k, Doubled(__builtin_bswap32(Load32(from - k - 3))));
+    }
+  }
+  for (; k < count; ++k) to[2 * k] = to[2 * k + 1] = from[k * step];
+}
+
+// to[k] = from[k * step]: down a window column, for the exchanged lists
+void CopyStrided(std::uint8_t* to, const std::uint8_t* from, int count, std::ptrdiff_t step) {
+  int k = 0;
+  if constexpr (kWordCopies) {
+    for (; k + 8 <= count; k += 8) {
+      std::uint64_t word = 0;
+      for (int j = 0; j < 8; ++j) word |= std::uint64_t{from[(k + j) * step]} << (8 * j);
+      Store64(to + k, word);
+    }
+  }
+  for (; k < count; ++k) to[k] = from[k * step];
+}
+
+// to[2k] = to[2k + 1] = from[k * step]
+void CopyStridedDoubled(std::uint8_t* to, const std::uint8_t* from, int count, std::ptrdiff_t step) {
+  int k = 0;
+  if constexpr (kWordCopies) {
+    for (; k + 4 <= count; k += 4) {
+      std::uint64_t word = 0;
+      for (int j = 0; j < 4; ++j) word |= std::uint64_t{from[(k + j) * step]} << (16 * j);
+      Store64(to + 2 * k, word * 0x0101u);
+    }
+  }
+  for (; k < count; ++k) to[2 * k] = to[2 * k + 1] = from[k * step];
+}
+
 void DrawPlan(const std::uint8_t* window, std::uint8_t* work) {
   for (int n = 0; n < ThePlan.ncopies; ++n) {
     const Copy& copy = ThePlan.copies[static_cast<std::size_t>(n)];
@@ -200,11 +274,13 @@ void DrawPlan(const std::uint8_t* window, std::uint8_t* work) {
     if (copy.repeat == 1 && step == 1) {
       std::memcpy(to, from, static_cast<std::size_t>(count));
     } else if (copy.repeat == 1 && step == -1) {
-      for (int k = 0; k < count; ++k) to[k] = from[-k];
+      CopyReversed(to, from, count);
     } else if (copy.repeat == 1) {
-      for (int k = 0; k < count; ++k) to[k] = from[k * step];
+      CopyStrided(to, from, count, step);
+    } else if (copy.repeat == 2 && (step == 1 || step == -1)) {
+      CopyDoubled(to, from, count, static_cast<int>(step));
     } else if (copy.repeat == 2) {
-      for (int k = 0; k < count; ++k) to[2 * k] = to[2 * k + 1] = from[k * step];
+      CopyStridedDoubled(to, from, count, step);
     } else {
       for (int k = 0; k < count; ++k) std::memset(to + k * copy.repeat, from[k * step], copy.repeat);
     }
