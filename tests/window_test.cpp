@@ -151,6 +151,10 @@ class WindowTest : public ::testing::Test {
     if (program_ == 0) {
       setenv("DISPLAY", display_.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
+      // In sanitizer builds: the GL driver that SDL loads and unloads for a window leaves
+      // allocations LeakSanitizer cannot even name. Every other run checks our own leaks.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
       const int in = open("/dev/null", O_RDONLY);
       const int out = open((dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open((dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
