@@ -14,11 +14,12 @@ using chroma::kPatternCount;
 
 std::array<std::uint8_t, 320 * 200> texture;
 
+// Column by column, as the texture generation renders it.
 void RenderTexture() {
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      texture[y * 320 + x] = chroma::PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-    }
+  std::uint8_t column[200];
+  for (int x = 0; x < 320; ++x) {
+    chroma::RenderPatternColumn(chroma::Settings.Pattern, static_cast<std::int16_t>(x), 0, 200, column);
+    for (int y = 0; y < 200; ++y) texture[y * 320 + x] = column[y];
   }
   benchmark::DoNotOptimize(texture.data());
   benchmark::ClobberMemory();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "patterns/pattern_color.h"
 #include "patterns/pattern_terms.h"
@@ -179,6 +180,53 @@ TEST_F(PatternsTest, IntegerArgumentsUseTheirMultipleOf1000) {
   EXPECT_NEAR(patterns::S(-260.0L), 0.677672L, 1e-6L);
   for (int n = -2000; n <= 2000; ++n) {
     ASSERT_EQ(LookupIndex(n), std::uint32_t(std::abs(n) * 1000 % 6283)) << n;
+  }
+}
+
+TEST_F(PatternsTest, FormulaLookupsIndexLikeTheTableFunctions) {
+  // The formulas go from the extended real to the table index in one step; it must be the
+  // index that FastSin and FastCos use for the Real48 rounding of the same real.
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 40;
+  std::vector<Real> values = {
+      0.0L, -0.0L, 27.0L / 100, std::nextafter(1.0L, 0.0L), 1.0L - 1e-9L, 2147483.5L, 2147483.75L,
+      2147483.648L + 0.001L, 2147483.647L, std::ldexp(1.0L, -128), std::nextafter(std::ldexp(1.0L, -128), 0.0L),
+      std::ldexp(1.0L, -200), std::numeric_limits<Real>::denorm_min(), std::ldexp(1.0L, 127), 1e30L,
+      std::numeric_limits<Real>::infinity(), std::numeric_limits<Real>::quiet_NaN()};
+  for (int shift = -140; shift <= 30; ++shift) {
+    values.push_back(std::ldexp(Real(2 * kTop - 1), shift - 41));  // rounds up into the exponent
+    for (std::uint64_t j : {std::uint64_t{0}, std::uint64_t{12345}, kTop / 3, kTop - 1}) {
+      values.push_back(std::ldexp(Real(kTop + 2 * j + 1), shift - 41));  // a tie
+    }
+  }
+  std::uint64_t state = 12345;
+  for (int k = 0; k < 20000; ++k) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    values.push_back(std::ldexp(Real(state >> 11), int(state % 48) - 80));
+  }
+  for (const Real v : values) {
+    for (const Real signed_v : {v, -v}) {
+      ASSERT_EQ(patterns::LookupIndex(signed_v), TrigIndex(ToReal48(signed_v))) << static_cast<double>(signed_v);
+    }
+  }
+}
+
+TEST_F(PatternsTest, ColumnsHaveTheColoursOfSinglePixels) {
+  std::array<std::uint8_t, 203> column{};
+  for (int pattern = 0; pattern <= kPatternCount; ++pattern) {
+    const auto p = static_cast<std::uint8_t>(pattern);
+    for (int x = 0; x < 320; x += (x == 315 ? 4 : 7)) {
+      RenderPatternColumn(p, static_cast<std::int16_t>(x), 0, 200, column.data());
+      for (int y = 0; y < 200; ++y) {
+        ASSERT_EQ(column[y], PatternColorOf(p, x, y)) << pattern << ": " << x << "," << y;
+      }
+    }
+    // Odd lengths and positions off the grid.
+    for (const int x : {-1, 400}) {
+      RenderPatternColumn(p, static_cast<std::int16_t>(x), -3, 203, column.data());
+      for (int k = 0; k < 203; ++k) {
+        ASSERT_EQ(column[k], PatternColorOf(p, x, static_cast<std::int16_t>(k - 3))) << pattern << ": " << k;
+      }
+    }
   }
 }
 

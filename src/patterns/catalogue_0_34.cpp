@@ -4,7 +4,8 @@
 
 namespace chroma::patterns {
 
-std::int32_t CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y) {
+template <class Real, class Word>
+IntegerResult<Real> CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 0: return T(I((X + 500) * (Y + 2000)) / 2 / (I(Y + 200) / I(X + 200)));
     case 1: return T(B1(X, Y) * 255);
@@ -45,5 +46,9 @@ std::int32_t CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, W
     default: return 0;
   }
 }
+
+template std::int32_t CatalogueValue0To34(std::uint8_t, Real, Real, Word, Word);
+template IntLanes<kColumnLanes> CatalogueValue0To34(std::uint8_t, RealLanes<kColumnLanes>, RealLanes<kColumnLanes>,
+                                    WordLanes<kColumnLanes>, WordLanes<kColumnLanes>);
 
 }  // namespace chroma::patterns

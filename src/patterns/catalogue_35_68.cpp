@@ -3,7 +3,8 @@
 
 namespace chroma::patterns {
 
-std::int32_t CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, Word Y) {
+template <class Real, class Word>
+IntegerResult<Real> CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 35: return Div(T(S(y / 15) * 100 + C(x / 15) * 100 + I(2 * Y) + I(2 * X) + Q(x, y) * 700), 2);
     case 36: return T(S(I(X + 100) / 20) * S(I(Y + 100) / 35) * 150 + Q(x, y) * 500);
@@ -45,5 +46,9 @@ std::int32_t CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, 
     default: return 0;
   }
 }
+
+template std::int32_t CatalogueValue35To68(std::uint8_t, Real, Real, Word, Word);
+template IntLanes<kColumnLanes> CatalogueValue35To68(std::uint8_t, RealLanes<kColumnLanes>, RealLanes<kColumnLanes>,
+                                    WordLanes<kColumnLanes>, WordLanes<kColumnLanes>);
 
 }  // namespace chroma::patterns

@@ -5,11 +5,18 @@
 // constants with +, - and *, wraps in 16-bit two's complement and is then read as a real.
 // Every other operation is one extended-precision operation, applied left to right as C++
 // groups it, so a formula reads exactly like its definition.
+//
+// The formulas are written once over the form of their operands: Real and Word for one
+// pixel, or Lanes<Real, N> and Lanes<Word, N> for N pixels of a column evaluated side by
+// side. On lanes every operation is the same operation applied to each pixel in turn, so
+// each pixel gets exactly its own value; the pixels' chains are independent and the
+// processor overlaps their latencies.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "video/exact_functions.h"
 #include "patterns/real48.h"
@@ -22,6 +29,7 @@ using Real = long double;
 // A 16-bit integer term; +, - and * wrap modulo 2^16.
 struct Word {
   std::uint16_t bits;
+  constexpr Word() : bits(0) {}
   constexpr Word(int v) : bits(static_cast<std::uint16_t>(static_cast<unsigned>(v))) {}
 };
 
@@ -34,16 +42,40 @@ constexpr Word operator*(Word a, Word b) {
 // [e]: the wrapped integer term as a real.
 inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
 
+// TrigIndex(ToReal48(e)) in one step, straight from the extended format. With M the 64-bit
+// significand and E the exponent of e, ToReal48 gives |e| = K * 2^(E - 39) with
+// K = (M div 2^24) + bit 23 of M, 2^39 <= K <= 2^40; K = 2^40 is the carry into the exponent
+// and names the same value, so it needs no step of its own. Trunc(|e| * 1000) is then
+// (K * 1000) >> (39 - E). Whatever rounds to zero in Real48 (below 2^-128, zero, denormals)
+// has a shift of 64 or more and reads entry 0; so does everything too large for the
+// 32-bit truncation, infinities and NaNs included, as in TrigIndex.
+[[gnu::always_inline]] inline std::uint32_t LookupIndex(Real e) {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  SplitExtended(e, significand, signExponent);
+  const std::uint32_t shift = 16383u + 39u - (signExponent & 0x7FFFu);  // wraps when E > 39
+  if ((significand >> 63) == 0 || shift >= 64) return 0;
+  const std::uint64_t kept = (significand >> 24) + ((significand >> 23) & 1);
+  const std::uint64_t n = (kept * 1000) >> shift;
+  if (n >= (std::uint64_t{1} << 31)) return 0;
+  return Mod6283(static_cast<std::uint32_t>(n));
+}
+
 // S(e), C(e): FastSin and FastCos of e rounded to Real48, as reals. Their result is a table
 // entry converted exactly, so the entry is read as a real directly.
-[[gnu::always_inline]] inline Real S(Real e) { return SineTable[TrigIndex(ToReal48(e))]; }
-[[gnu::always_inline]] inline Real C(Real e) { return CosineTable[TrigIndex(ToReal48(e))]; }
+[[gnu::always_inline]] inline Real S(Real e) { return SineTable[LookupIndex(e)]; }
+[[gnu::always_inline]] inline Real C(Real e) { return CosineTable[LookupIndex(e)]; }
 
 // R(e): e rounded to Real48 and used further as a real.
 [[gnu::always_inline]] inline Real R(Real e) { return ToExtended(ToReal48(e)); }
 
 // sq(e): e times itself, e evaluated once.
 inline Real sq(Real e) { return e * e; }
+
+// sin(e), cos(e), sqrt(e): the exact functions.
+using chroma::Cos;
+using chroma::Sin;
+inline Real Sqrt(Real e) { return std::sqrt(e); }
 
 // T(e): truncation toward zero to 32 bits; a value outside the 32-bit range (or a NaN)
 // gives -2^31.
@@ -75,57 +107,152 @@ inline std::int32_t Times(int n, std::int32_t t) {
 // T(e) div n: 32-bit quotient toward zero, for a small positive n.
 inline std::int32_t Div(std::int32_t t, int n) { return t / n; }
 
+// ---- N pixels side by side. ----
+
+template <class E, int N>
+struct Lanes {
+  E lane[N];
+  Lanes() = default;
+  // A constant of the formula, the same in every lane.
+  constexpr Lanes(E e) {
+    for (int k = 0; k < N; ++k) lane[k] = e;
+  }
+  constexpr Lanes(int e) requires(!std::is_same_v<E, int> && !std::is_same_v<E, std::int32_t>)
+      : Lanes(E(e)) {}
+};
+
+template <class E, int N, class F>
+[[gnu::always_inline]] inline auto EachLane(const Lanes<E, N>& a, F f) {
+  Lanes<decltype(f(a.lane[0])), N> r;
+  for (int k = 0; k < N; ++k) r.lane[k] = f(a.lane[k]);
+  return r;
+}
+
+template <class E, int N, class F>
+[[gnu::always_inline]] inline auto EachLane(const Lanes<E, N>& a, const Lanes<E, N>& b, F f) {
+  Lanes<decltype(f(a.lane[0], b.lane[0])), N> r;
+  for (int k = 0; k < N; ++k) r.lane[k] = f(a.lane[k], b.lane[k]);
+  return r;
+}
+
+#define CHROMA_LANE_OPERATOR(op)                                                          \
+  template <class E, int N>                                                               \
+  [[gnu::always_inline]] inline Lanes<E, N> operator op(const Lanes<E, N>& a,             \
+                                                        const Lanes<E, N>& b) {           \
+    return EachLane(a, b, [](E u, E v) { return u op v; });                               \
+  }                                                                                       \
+  template <class E, int N, class K>                                                      \
+  [[gnu::always_inline]] inline Lanes<E, N> operator op(const Lanes<E, N>& a, K b) {      \
+    return a op Lanes<E, N>(b);                                                           \
+  }                                                                                       \
+  template <class E, int N, class K>                                                      \
+  [[gnu::always_inline]] inline Lanes<E, N> operator op(K a, const Lanes<E, N>& b) {      \
+    return Lanes<E, N>(a) op b;                                                           \
+  }
+CHROMA_LANE_OPERATOR(+)
+CHROMA_LANE_OPERATOR(-)
+CHROMA_LANE_OPERATOR(*)
+CHROMA_LANE_OPERATOR(/)
+#undef CHROMA_LANE_OPERATOR
+
+template <int N> using RealLanes = Lanes<Real, N>;
+template <int N> using WordLanes = Lanes<Word, N>;
+template <int N> using IntLanes = Lanes<std::int32_t, N>;
+
+template <int N> [[gnu::always_inline]] inline RealLanes<N> I(const WordLanes<N>& e) {
+  return EachLane(e, [](Word w) { return I(w); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> S(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return S(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> C(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return C(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> R(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return R(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> sq(const RealLanes<N>& e) {
+  return e * e;
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> Sin(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return Sin(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> Cos(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return Cos(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> Sqrt(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return Sqrt(v); });
+}
+template <int N> [[gnu::always_inline]] inline IntLanes<N> T(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return T(v); });
+}
+template <int N> [[gnu::always_inline]] inline IntLanes<N> Times(int n, const IntLanes<N>& t) {
+  return EachLane(t, [n](std::int32_t v) { return Times(n, v); });
+}
+template <int N> [[gnu::always_inline]] inline IntLanes<N> Div(const IntLanes<N>& t, int n) {
+  return EachLane(t, [n](std::int32_t v) { return Div(v, n); });
+}
+
 // ---- Shared terms. Each takes exactly the forms of x and y its expression uses. ----
 
 // Q = S(x / 100) × S(y / 65)
-inline Real Q(Real x, Real y) { return S(x / 100) * S(y / 65); }
+template <class Real> inline Real Q(Real x, Real y) { return S(x / 100) * S(y / 65); }
 
 // B1 = S([x+200] / (S([50 × y]) − 30) + C([2 × x + 100 + y] / 20))
-inline Real B1(Word X, Word Y) {
+template <class Word> inline auto B1(Word X, Word Y) {
   return S(I(X + 200) / (S(I(50 * Y)) - 30) + C(I(2 * X + 100 + Y) / 20));
 }
 
 // B2 = S([x+200] / ((S([50 × y]) − 30) × 2) + C([2 × x + 100 + y] / 40))
-inline Real B2(Word X, Word Y) {
+template <class Word> inline auto B2(Word X, Word Y) {
   return S(I(X + 200) / ((S(I(50 * Y)) - 30) * 2) + C(I(2 * X + 100 + Y) / 40));
 }
 
 // B3 = S((x / 4 + 150) / (S(y / 4 × 50) − 30) + C((x / 4 + 200 + y / 8) / 10))
-inline Real B3(Real x, Real y) {
+template <class Real> inline Real B3(Real x, Real y) {
   return S((x / 4 + 150) / (S(y / 4 * 50) - 30) + C((x / 4 + 200 + y / 8) / 10));
 }
 
 // W = S(x / [y+50] + C([x+y] / 10))
-inline Real W(Real x, Word X, Word Y) { return S(x / I(Y + 50) + C(I(X + Y) / 10)); }
+template <class Real, class Word> inline Real W(Real x, Word X, Word Y) { return S(x / I(Y + 50) + C(I(X + Y) / 10)); }
 
 // L = S([x+70] / [y+70] + C(x / 50) − S(y / 30))
-inline Real L(Real x, Real y, Word X, Word Y) {
+template <class Real, class Word> inline Real L(Real x, Real y, Word X, Word Y) {
   return S(I(X + 70) / I(Y + 70) + C(x / 50) - S(y / 30));
 }
 
 // V = S(x / 51) / S([y+1] / 32)
-inline Real V(Real x, Word Y) { return S(x / 51) / S(I(Y + 1) / 32); }
+template <class Real, class Word> inline Real V(Real x, Word Y) { return S(x / 51) / S(I(Y + 1) / 32); }
 
 // H = S([y−100] / 100 / S([x+12] / 110)) × 40 + S([x−160] / 100 / C([y+56] / 100)) × 40
-inline Real H(Word X, Word Y) {
+template <class Word> inline auto H(Word X, Word Y) {
   return S(I(Y - 100) / 100 / S(I(X + 12) / 110)) * 40 +
          S(I(X - 160) / 100 / C(I(Y + 56) / 100)) * 40;
 }
 
 // D1 = [319−x] / 40 × [199−y] / 40
-inline Real D1(Word X, Word Y) { return I(319 - X) / 40 * I(199 - Y) / 40; }
+template <class Word> inline auto D1(Word X, Word Y) { return I(319 - X) / 40 * I(199 - Y) / 40; }
 
 // D2 = x / 40 × y / 40
-inline Real D2(Real x, Real y) { return x / 40 * y / 40; }
+template <class Real> inline Real D2(Real x, Real y) { return x / 40 * y / 40; }
 
 // Z = sq((x / 12 + 200) × sqrt(y / 400))
-inline Real Z(Real x, Real y) { return sq((x / 12 + 200) * std::sqrt(y / 400)); }
+template <class Real> inline Real Z(Real x, Real y) { return sq((x / 12 + 200) * Sqrt(y / 400)); }
 
 // G = x / 5 × S(y / 2) + y / 5 × S(x / 2)
-inline Real G(Real x, Real y) { return x / 5 * S(y / 2) + y / 5 * S(x / 2); }
+template <class Real> inline Real G(Real x, Real y) { return x / 5 * S(y / 2) + y / 5 * S(x / 2); }
+
+// The integer result that goes with a form of x and y.
+template <class Real> struct IntegerOf { using type = std::int32_t; };
+template <int N> struct IntegerOf<RealLanes<N>> { using type = IntLanes<N>; };
+template <class Real> using IntegerResult = typename IntegerOf<Real>::type;
 
 // The formulas of patterns 0..34 and 35..68; the result is the final 32-bit integer.
-std::int32_t CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
-std::int32_t CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
+// Instantiated for one pixel and for kColumnLanes pixels.
+constexpr int kColumnLanes = 3;
+template <class Real, class Word>
+IntegerResult<Real> CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
+template <class Real, class Word>
+IntegerResult<Real> CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
 
 }  // namespace chroma::patterns

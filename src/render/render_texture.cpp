@@ -1,5 +1,8 @@
 #include "render/render_texture.h"
 
+#include <array>
+#include <cstddef>
+
 #include "patterns/pattern_color.h"
 #include "platform/platform.h"
 #include "shell/random.h"
@@ -19,10 +22,14 @@ void RenderTexture() {
     PutPixel(ux, 0, mark, VgaScreen);
     PutPixel(ux, 1, mark, VgaScreen);
     ThePlatform().Refresh();
+    // The colours are pure, so the whole column is evaluated first; the noise follows in
+    // row order.
+    std::array<std::uint8_t, kScreenHeight> column;
+    RenderPatternColumn(Settings.Pattern, static_cast<std::int16_t>(x), 0, kScreenHeight, column.data());
     for (int y = 0; y < kScreenHeight; ++y) {
       // One draw per pixel, also when Static is 0 or 1 and the noise is always 0.
       const int noise = RandomBelow(Settings.Static);
-      const int colour = PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) + noise;
+      const int colour = column[static_cast<std::size_t>(y)] + noise;
       PutPixel(ux, static_cast<std::uint16_t>(y), static_cast<std::uint8_t>(colour % 256), *SourceScreen);
     }
   }

@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
   std::fwrite(chroma::CosineTable.data(), sizeof(float), chroma::CosineTable.size(), out);
   static std::uint8_t texture[320 * 200];
   for (int pattern = 0; pattern < chroma::kPatternCount; ++pattern) {
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        texture[y * 320 + x] = chroma::PatternColorOf(static_cast<std::uint8_t>(pattern),
-                                                      static_cast<std::int16_t>(x),
-                                                      static_cast<std::int16_t>(y));
-      }
+    // Column by column, as the texture generation renders it.
+    std::uint8_t column[200];
+    for (int x = 0; x < 320; ++x) {
+      chroma::RenderPatternColumn(static_cast<std::uint8_t>(pattern), static_cast<std::int16_t>(x), 0,
+                                  200, column);
+      for (int y = 0; y < 200; ++y) texture[y * 320 + x] = column[y];
     }
     std::fwrite(texture, 1, sizeof texture, out);
   }
