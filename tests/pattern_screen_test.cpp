@@ -167,18 +167,12 @@ TEST_F(PatternScreenTest, GradientAdvancesEvery50MsAndKeepsFlowingAcrossRedraws)
 }
 
 TEST_F(PatternScreenTest, SpaceLeavesInGraphicsWithTheRebuiltPaletteAndTheLastFrame) {
-  for (const char* palette : {"Tricolor", "Simple", "Bars"}) {
-    Settings.Palette = palette;
-    VgaScreen.pixels.fill(0);
-    Randomize(7);
-    Run("x ");
-    EXPECT_EQ(LastKey, 'q');
-    EXPECT_EQ(CurrentDisplayMode(), DisplayMode::Graphics);
-    EXPECT_TRUE(VgaScreen.pixels == WorkScreen->pixels) << palette;
-    const ColorTable left = CurrentColorTable();
-    EXPECT_TRUE(left == testing::RebuiltPalette(7)) << palette;
-    PatternEnabled.fill(1);
-  }
+  testing::ExpectLeavesWithRebuiltPaletteAndLastFrame(
+      [this](std::string_view script) {
+        Run(script);
+        PatternEnabled.fill(1);
+      },
+      "x ", 7);
 }
 
 }  // namespace

@@ -219,17 +219,7 @@ TEST_F(SettingsScreenTest, GradientAdvancesOncePerTwoRetracesAndKeepsFlowingAcro
 }
 
 TEST_F(SettingsScreenTest, SpaceLeavesInGraphicsWithTheRebuiltPaletteAndTheLastFrame) {
-  for (const char* palette : {"Tricolor", "Simple", "Bars"}) {
-    Settings.Palette = palette;
-    VgaScreen.pixels.fill(0);
-    Randomize(99);
-    Run(" ");
-    EXPECT_EQ(LastKey, 'q');
-    EXPECT_EQ(CurrentDisplayMode(), DisplayMode::Graphics);
-    EXPECT_TRUE(VgaScreen.pixels == WorkScreen->pixels) << palette;
-    const ColorTable left = CurrentColorTable();
-    EXPECT_TRUE(left == testing::RebuiltPalette(99)) << palette;
-  }
+  testing::ExpectLeavesWithRebuiltPaletteAndLastFrame([this](std::string_view script) { Run(script); }, " ", 99);
 }
 
 TEST(TextGradient, SetupWritesTheRampIntoEntries57To94Only) {

@@ -123,6 +123,9 @@ inline ::testing::AssertionResult SameScreen(const TextCells& expected, const Te
 #include "screens/settings_screen.h"
 #include "shell/random.h"
 #include "shell/settings.h"
+#include "shell/driver.h"
+#include "video/display_mode.h"
+#include "video/screen_buffer.h"
 
 namespace chroma::testing {
 
@@ -151,6 +154,23 @@ inline ColorTable RebuiltPalette(std::uint64_t seed) {
   if (Settings.Palette == "Simple") SetupSimplePalette();
   if (Settings.Palette == "Bars") SetupBarsPalette();
   return CurrentColorTable();
+}
+
+// Runs a screen with `run(script)` for each palette type and checks how it is left: LastKey
+// "q", graphics mode, the last frame shown again, the palette rebuilt for the current type.
+template <typename RunScreen>
+void ExpectLeavesWithRebuiltPaletteAndLastFrame(RunScreen run, std::string_view script, std::uint64_t seed) {
+  for (const char* palette : {"Tricolor", "Simple", "Bars"}) {
+    Settings.Palette = palette;
+    VgaScreen.pixels.fill(0);
+    Randomize(seed);
+    run(script);
+    EXPECT_EQ(LastKey, 'q');
+    EXPECT_EQ(CurrentDisplayMode(), DisplayMode::Graphics);
+    EXPECT_TRUE(VgaScreen.pixels == WorkScreen->pixels) << palette;
+    const ColorTable left = CurrentColorTable();
+    EXPECT_TRUE(left == RebuiltPalette(seed)) << palette;
+  }
 }
 
 }  // namespace chroma::testing
