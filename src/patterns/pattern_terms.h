@@ -249,7 +249,7 @@ template <class Real> using IntegerResult = typename IntegerOf<Real>::type;
 
 // The formulas of patterns 0..34 and 35..68; the result is the final 32-bit integer.
 // Instantiated for one pixel and for kColumnLanes pixels.
-constexpr int kColumnLanes = 3;
+constexpr int kColumnLanes = 4;
 template <class Real, class Word>
 IntegerResult<Real> CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
 template <class Real, class Word>
