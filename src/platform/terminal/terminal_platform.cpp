@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/pacing.h"
 #include "platform/quit_request.h"
 #include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminal_platform_impl.h"
@@ -25,13 +26,7 @@ constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 constexpr int kDefaultFps = 30;
 constexpr int kUncappedShowRate = 60;   // the pace of in-between updates when frames are uncapped
-constexpr int kRetraceRate = 70;        // refreshes a second of the text mode being stood in for
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
-
-std::chrono::steady_clock::duration PerSecond(int rate) {
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::nanoseconds(1'000'000'000LL / rate));
-}
 
 timespec ToTimespec(std::chrono::steady_clock::duration d) {
   if (d < std::chrono::steady_clock::duration::zero()) d = std::chrono::steady_clock::duration::zero();
@@ -186,9 +181,7 @@ void TerminalPlatform::FrameShown() {
 
 void TerminalPlatform::WaitRetrace() {
   if (QuitRequested()) return;
-  const Clock::duration period = PerSecond(kRetraceRate);
-  const auto elapsed = Clock::now() - start_;
-  WaitUntil(start_ + (elapsed / period + 1) * period, false);
+  WaitUntil(NextTextRefresh(start_, Clock::now()), false);
   tap_.TextShown(Seconds());
 }
 
@@ -206,11 +199,7 @@ bool TerminalPlatform::KeyPressed() {
 }
 
 char TerminalPlatform::ReadKey() {
-  for (;;) {
-    if (QuitRequested()) return ' ';
-    if (keys_.Waiting()) return keys_.Pop();
-    WaitUntil(Clock::now() + std::chrono::seconds(1), true);
-  }
+  return ReadQueuedKey(keys_, [this] { WaitUntil(Clock::now() + std::chrono::seconds(1), true); });
 }
 
 int TerminalPlatform::CurrentMinute() { return LocalMinute(); }

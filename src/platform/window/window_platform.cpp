@@ -13,6 +13,7 @@
 #include "platform/console_lines.h"
 #include "platform/frame_tap.h"
 #include "platform/key_queue.h"
+#include "platform/pacing.h"
 #include "platform/quit_request.h"
 #include "platform/text_picture.h"
 #include "platform/window/window_keys.h"
@@ -29,7 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRefreshRate = 60;  // when the display does not tell its own
-constexpr int kRetraceRate = 70;         // refreshes a second of the text mode stood in for
 // Longest stretch spent waiting for window events in one go, so a quit signal (which does
 // not wake SDL's wait) is noticed soon.
 constexpr auto kLongestEventWait = std::chrono::milliseconds(10);
@@ -37,10 +37,6 @@ constexpr auto kLongestEventWait = std::chrono::milliseconds(10);
 constexpr auto kPresentBlocked = std::chrono::microseconds(1000);
 // Events read this recently need not be read again for a key test.
 constexpr auto kPumpGap = std::chrono::milliseconds(1);
-
-Clock::duration PerSecond(int rate) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000LL / rate));
-}
 
 // Whether the renderer is OpenGL on a software rasterizer (Mesa's llvmpipe, softpipe or
 // swrast). Not asked when the user chose the render driver through SDL_RENDER_DRIVER.
@@ -461,9 +457,7 @@ void WindowPlatform::FrameShown() {
 
 void WindowPlatform::WaitRetrace() {
   if (QuitRequested()) return;
-  const Clock::duration period = PerSecond(kRetraceRate);
-  const auto elapsed = Clock::now() - start_;
-  WaitUntil(start_ + (elapsed / period + 1) * period, false);
+  WaitUntil(NextTextRefresh(start_, Clock::now()), false);
   tap_.TextShown(Seconds());
 }
 
@@ -485,11 +479,7 @@ bool WindowPlatform::KeyPressed() {
 }
 
 char WindowPlatform::ReadKey() {
-  for (;;) {
-    if (QuitRequested()) return ' ';
-    if (keys_.Waiting()) return keys_.Pop();
-    WaitUntil(Clock::now() + std::chrono::seconds(1), true);
-  }
+  return ReadQueuedKey(keys_, [this] { WaitUntil(Clock::now() + std::chrono::seconds(1), true); });
 }
 
 int WindowPlatform::CurrentMinute() { return LocalMinute(); }
