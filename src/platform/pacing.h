@@ -37,4 +37,23 @@ char ReadQueuedKey(KeyQueue& keys, WaitForKey wait_for_key) {
   }
 }
 
+// The wait of a back end that shows changes as they happen: until `deadline`, show what is
+// due (`show_if_due(now)`), then read input (`pump(wake)`, which returns when something arrives
+// or at `wake`) until the next show, if something changed, or the deadline. Returns at once on
+// a quit request, and when a key is queued if `until_key`.
+template <typename ShowIfDue, typename Changed, typename Pump>
+void WaitShowingChanges(PaceClock::time_point deadline, bool until_key, const KeyQueue& keys,
+                        const PaceClock::time_point& next_show, ShowIfDue show_if_due, Changed changed,
+                        Pump pump) {
+  for (;;) {
+    if (QuitRequested() || (until_key && keys.Waiting())) return;
+    const PaceClock::time_point now = PaceClock::now();
+    show_if_due(now);
+    if (now >= deadline) return;
+    PaceClock::time_point wake = deadline;
+    if (changed() && next_show < wake) wake = next_show;
+    pump(wake);
+  }
+}
+
 }  // namespace chroma

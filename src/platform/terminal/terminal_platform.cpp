@@ -152,15 +152,9 @@ void TerminalPlatform::Pump(Clock::time_point until) {
 }
 
 void TerminalPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
-  for (;;) {
-    if (QuitRequested() || (until_key && keys_.Waiting())) return;
-    const Clock::time_point now = Clock::now();
-    ShowIfDue(now);
-    if (now >= deadline) return;
-    Clock::time_point wake = deadline;
-    if (Changed()) wake = std::min(wake, next_show_);
-    Pump(wake);
-  }
+  WaitShowingChanges(
+      deadline, until_key, keys_, next_show_, [this](Clock::time_point now) { ShowIfDue(now); },
+      [this] { return Changed(); }, [this](Clock::time_point wake) { Pump(wake); });
 }
 
 void TerminalPlatform::ModeChanged() {
