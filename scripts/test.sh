@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=Release)
+flags=(-DCMAKE_BUILD_TYPE=Release -DCHROMA_TESTS=ON -DCHROMA_BENCH=ON)
 if [[ "${1:-}" == "--sanitize" ]]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHROMA_SANITIZE=ON -DCHROMA_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHROMA_SANITIZE=ON -DCHROMA_TESTS=ON -DCHROMA_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
