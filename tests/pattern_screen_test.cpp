@@ -31,27 +31,7 @@ Flags AllOn() {
   return f;
 }
 
-class PatternScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Settings = SettingsRecord{};
-    PatternEnabled.fill(1);
-    LastKey = '\0';
-    AllocWorkScreen();
-    for (int i = 0; i < kScreenBytes; ++i) WorkScreen->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 5 + 1);
-  }
-  void TearDown() override {
-    FreeWorkScreen();
-    ReleasePlatform();
-  }
-
-  std::vector<ScreenSnapshot> Run(std::string_view script) {
-    std::vector<ScreenSnapshot> snapshots;
-    InstallProbe(script, snapshots);
-    PatternScreen();
-    return snapshots;
-  }
-};
+class PatternScreenTest : public testing::TextScreenTest<&PatternScreen> {};
 
 // The screen as drawn: an optional message line, 69 entries of 13 characters six to a line
 // in colours 8..13, an empty line, then the selection and the help line in colour 10.

@@ -22,27 +22,7 @@ using testing::InstallProbe;
 using testing::SameScreen;
 using testing::ScreenSnapshot;
 
-class SettingsScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Settings = SettingsRecord{};
-    LastKey = '\0';
-    AllocWorkScreen();
-    for (int i = 0; i < kScreenBytes; ++i) WorkScreen->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
-  }
-  void TearDown() override {
-    FreeWorkScreen();
-    ReleasePlatform();
-  }
-
-  // Opens the screen with the --keys style script and returns what it showed at each key read.
-  std::vector<ScreenSnapshot> Run(std::string_view script) {
-    std::vector<ScreenSnapshot> snapshots;
-    InstallProbe(script, snapshots);
-    SettingsScreen();
-    return snapshots;
-  }
-};
+class SettingsScreenTest : public testing::TextScreenTest<&SettingsScreen> {};
 
 std::string Frame(char left, char right) { return left + std::string(77, '\xCD') + right; }
 std::string KeyLine(const std::string& text) { return '\xBA' + text + std::string(77 - text.size(), ' ') + '\xBA'; }

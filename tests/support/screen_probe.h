@@ -173,4 +173,30 @@ void ExpectLeavesWithRebuiltPaletteAndLastFrame(RunScreen run, std::string_view 
   }
 }
 
+// A text screen opened as the driver opens it: default settings, every pattern on, no key read
+// yet, and the last frame of a show in WorkScreen. Run() opens the screen with a --keys style
+// script and returns what it showed at each key read.
+template <void (*OpenScreen)()>
+class TextScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Settings = SettingsRecord{};
+    PatternEnabled.fill(1);
+    LastKey = '\0';
+    AllocWorkScreen();
+    for (int i = 0; i < kScreenBytes; ++i) WorkScreen->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
+  }
+  void TearDown() override {
+    FreeWorkScreen();
+    ReleasePlatform();
+  }
+
+  std::vector<ScreenSnapshot> Run(std::string_view script) {
+    std::vector<ScreenSnapshot> snapshots;
+    InstallProbe(script, snapshots);
+    OpenScreen();
+    return snapshots;
+  }
+};
+
 }  // namespace chroma::testing
