@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "platform/headless_platform.h"
-#include "platform/key_script.h"
 #include "platform/terminal/terminal_platform.h"
 #ifdef CHROMA_HAVE_WINDOW
 #include "platform/window/window_platform.h"
@@ -18,11 +17,9 @@ constexpr const char* kNoDisplay =
 
 std::unique_ptr<Platform> CreatePlatform(const Options& options, std::unique_ptr<Recorder> recorder,
                                          std::string& error) {
-  auto keys = ParseKeyScript(options.keys, error);
-  if (!keys) return nullptr;
   switch (options.display) {
     case DisplayChoice::None:
-      return std::make_unique<HeadlessPlatform>(options, std::move(*keys), std::move(recorder));
+      return std::make_unique<HeadlessPlatform>(options, options.keys, std::move(recorder));
     case DisplayChoice::Auto: {
 #ifdef CHROMA_HAVE_WINDOW
       // The window when a desktop session is there and lets one be opened.

@@ -15,14 +15,16 @@ constexpr NamedKey kNamedKeys[] = {
     {"PgUp", 73}, {"Left", 75}, {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81},
     {"Ins", 82}, {"Del", 83},
 };
-}  // namespace
 
+// The PC scan code of a key without a character, by name ("End", "F1", ...); 0 if unknown.
 unsigned ScanCodeOf(std::string_view name) {
   for (const NamedKey& key : kNamedKeys) {
     if (key.name == name) return key.scan_code;
   }
   return 0;
 }
+
+}  // namespace
 
 std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std::string& error) {
   std::vector<ScriptStep> steps;

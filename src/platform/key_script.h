@@ -19,7 +19,4 @@ struct ScriptStep {
 // Null with `error` set for an unknown {name} or a missing '}'.
 std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std::string& error);
 
-// The PC scan code of a key without a character, by name ("End", "F1", ...); 0 if unknown.
-unsigned ScanCodeOf(std::string_view name);
-
 }  // namespace chroma

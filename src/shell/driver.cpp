@@ -91,7 +91,6 @@ int RunProgram(int argc, char** argv) {
     case OptionsOutcome::ExitUsage: return 2;
     case OptionsOutcome::Run: break;
   }
-  SetCurrentOptions(options);
 
   std::string error;
   std::unique_ptr<Recorder> recorder = Recorder::Open(options, error);
@@ -102,7 +101,7 @@ int RunProgram(int argc, char** argv) {
   std::unique_ptr<Platform> platform = CreatePlatform(options, std::move(recorder), error);
   if (!platform) {
     std::fprintf(stderr, "chromaspindle: %s\n", error.c_str());
-    return error.find("--keys") != std::string::npos ? 2 : 1;
+    return 1;
   }
   InstallPlatform(std::move(platform));
   InstallQuitHandlers();

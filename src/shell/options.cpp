@@ -8,8 +8,6 @@ namespace chroma {
 
 namespace {
 
-Options gOptions;
-
 constexpr const char* kUsage =
     "usage: chromaspindle [Key:Value ...] [--display=auto|window|terminal|none] [--option ...]";
 
@@ -80,10 +78,6 @@ bool ParseTimeOfDay(std::string_view text, int& seconds) {
 
 }  // namespace
 
-const char* UsageLine() { return kUsage; }
-const Options& CurrentOptions() { return gOptions; }
-void SetCurrentOptions(const Options& options) { gOptions = options; }
-
 OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
                             std::vector<std::string>& settings_arguments) {
   for (int i = 1; i < argc; ++i) {
@@ -97,6 +91,7 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
     const bool has_value = eq != std::string_view::npos;
     const std::string_view value = has_value ? arg.substr(eq + 1) : std::string_view{};
     bool ok = true;
+    std::string why;  // what is wrong with the value, where there is more to say
     int number = 0;
     std::uint64_t big = 0;
     if (name == "--help" && !has_value) {
@@ -126,7 +121,9 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
       ok = ParseTimeOfDay(value, number);
       options.start_time = number;
     } else if (name == "--keys" && has_value) {
-      options.keys = value;
+      auto steps = ParseKeyScript(value, why);
+      ok = steps.has_value();
+      if (steps) options.keys = std::move(*steps);
     } else if (name == "--fps" && has_value) {
       ok = ParseSmall(value, 0, 1000, number);
       options.fps = number;
@@ -146,8 +143,8 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
       return OptionsOutcome::ExitUsage;
     }
     if (!ok) {
-      std::fprintf(stderr, "chromaspindle: bad value in '%.*s'\n%s\n", static_cast<int>(arg.size()),
-                   arg.data(), kUsage);
+      std::fprintf(stderr, "chromaspindle: bad value in '%.*s'%s%s\n%s\n", static_cast<int>(arg.size()),
+                   arg.data(), why.empty() ? "" : ": ", why.c_str(), kUsage);
       return OptionsOutcome::ExitUsage;
     }
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
+
 namespace chroma {
 
 enum class DisplayChoice { Auto, Window, Terminal, None };
@@ -18,7 +20,7 @@ struct Options {
   std::string record;                        // --record=DIR/ | FILE.gif | FILE.y4m | -
   bool record_text = false;                  // --record-text
   std::optional<int> start_time;             // --start-time=HH:MM[:SS], seconds of the day
-  std::string keys;                          // --keys=TEXT (headless keyboard)
+  std::vector<ScriptStep> keys;              // --keys=TEXT (headless keyboard), parsed
   std::optional<int> fps;                    // --fps=N (0: no cap); unset: the display's pace
   int scale = 0;                             // --scale=N; 0: chosen by the display
   bool square_pixels = false;                // --aspect=square (default 4:3)
@@ -32,12 +34,5 @@ enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };
 // Prints help, version or the error itself and tells the caller how to go on.
 OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
                             std::vector<std::string>& settings_arguments);
-
-// The one-line usage summary.
-const char* UsageLine();
-
-// The options the program was started with.
-const Options& CurrentOptions();
-void SetCurrentOptions(const Options& options);
 
 }  // namespace chroma
