@@ -1,8 +1,10 @@
 // Rendering time of a full 320x200 texture for each pattern, and of the table set-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "patterns/pattern_color.h"
 #include "shell/settings.h"
@@ -11,6 +13,9 @@
 namespace {
 
 using chroma::kPatternCount;
+
+// Beside the median, the fastest repetition: on a shared host it is the steadiest figure.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 std::array<std::uint8_t, 320 * 200> texture;
 
@@ -33,7 +38,7 @@ void BM_PatternTexture(benchmark::State& state) {
 BENCHMARK(BM_PatternTexture)
     ->DenseRange(0, kPatternCount - 1)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(5)->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
 void BM_AllPatternTextures(benchmark::State& state) {
@@ -45,7 +50,7 @@ void BM_AllPatternTextures(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_AllPatternTextures)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllPatternTextures)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
 
 void BM_BuildTrigTables(benchmark::State& state) {
   for (auto _ : state) {
@@ -54,6 +59,6 @@ void BM_BuildTrigTables(benchmark::State& state) {
     benchmark::DoNotOptimize(chroma::CosineTable.data());
   }
 }
-BENCHMARK(BM_BuildTrigTables)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildTrigTables)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
 
 }  // namespace

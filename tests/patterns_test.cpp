@@ -146,6 +146,13 @@ TEST_F(PatternsTest, TruncationTowardZeroAndOutOfRange) {
   EXPECT_EQ(T(-1.5L), -1);
   EXPECT_EQ(T(300.9L), 300);
   EXPECT_EQ(T(2147483647.9L), 2147483647);
+  EXPECT_EQ(T(2147483647.5L), 2147483647);
+  EXPECT_EQ(T(-2147483648.5L), std::numeric_limits<std::int32_t>::min());
+  // Just below a whole number, closer to it than a double can tell.
+  EXPECT_EQ(T(std::nextafter(3.0L, 0.0L)), 2);
+  EXPECT_EQ(T(std::nextafter(-3.0L, 0.0L)), -2);
+  EXPECT_EQ(T(std::nextafter(1000000.0L, 0.0L)), 999999);
+  EXPECT_EQ(T(std::nextafter(-0.5L, 0.0L)), 0);
   EXPECT_EQ(T(-2147483648.9L), std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(T(2147483648.0L), std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(T(-2147483649.0L), std::numeric_limits<std::int32_t>::min());
@@ -183,9 +190,9 @@ TEST_F(PatternsTest, IntegerArgumentsUseTheirMultipleOf1000) {
   }
 }
 
-TEST_F(PatternsTest, FormulaLookupsIndexLikeTheTableFunctions) {
-  // The formulas go from the extended real to the table index in one step; it must be the
-  // index that FastSin and FastCos use for the Real48 rounding of the same real.
+TEST_F(PatternsTest, FormulaLookupsAndRoundingMatchTheReal48Functions) {
+  // The formulas go from the extended real to the table index, and to its Real48 rounding, in
+  // one step each; the results must be those of FastSin, FastCos and ToReal48.
   constexpr std::uint64_t kTop = std::uint64_t{1} << 40;
   std::vector<Real> values = {
       0.0L, -0.0L, 27.0L / 100, std::nextafter(1.0L, 0.0L), 1.0L - 1e-9L, 2147483.5L, 2147483.75L,
@@ -199,13 +206,32 @@ TEST_F(PatternsTest, FormulaLookupsIndexLikeTheTableFunctions) {
     }
   }
   std::uint64_t state = 12345;
+  const auto next = [&state] { return state = state * 6364136223846793005u + 1442695040888963407u; };
   for (int k = 0; k < 20000; ++k) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
+    next();
     values.push_back(std::ldexp(Real(state >> 11), int(state % 48) - 80));
   }
+  // 64-bit significands whose rounding to a double carries through bits 11..22, or ends just
+  // short of them, with bit 23 both clear and set (the tie bit of the Real48 rounding).
+  for (int k = 0; k < 4000; ++k) {
+    const std::uint64_t top = (next() | (std::uint64_t{1} << 63)) & ~((std::uint64_t{1} << 24) - 1);
+    const std::uint64_t bit23 = (k & 1) ? std::uint64_t{1} << 23 : 0;
+    const std::uint64_t low = next() & 0x3FF;
+    for (std::uint64_t middle : {std::uint64_t{0x7FF800} | (std::uint64_t{1} << 10) | low,
+                                 std::uint64_t{0x7FF800} | low, std::uint64_t{0x7FF000} | 0x7FF,
+                                 (std::uint64_t{1} << 10) | low, low}) {
+      values.push_back(std::ldexp(Real(top | bit23 | middle), int(next() % 200) - 160));
+    }
+  }
+  values.push_back(std::ldexp(Real(~std::uint64_t{0}), -63 - 129));  // rounds up to 2^-128
+  values.push_back(std::ldexp(Real(~std::uint64_t{0}), -63 + 126));  // rounds up to 2^127
   for (const Real v : values) {
     for (const Real signed_v : {v, -v}) {
       ASSERT_EQ(patterns::LookupIndex(signed_v), TrigIndex(ToReal48(signed_v))) << static_cast<double>(signed_v);
+      const Real rounded = patterns::R(signed_v);
+      const Real expected = ToExtended(ToReal48(signed_v));
+      ASSERT_TRUE(rounded == expected && std::signbit(rounded) == std::signbit(expected))
+          << static_cast<double>(signed_v);
     }
   }
 }

@@ -1,11 +1,15 @@
 // Patterns 0 to 34: one formula each, written as it is defined. The waves of patterns 3, 5,
 // 7 and 10 recur later on and are the shared terms B3, V, W and L.
+#include <array>
+#include <utility>
+
 #include "patterns/pattern_terms.h"
 
 namespace chroma::patterns {
 
-template <class Real, class Word>
-IntegerResult<Real> CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y) {
+namespace {
+
+[[gnu::always_inline]] inline std::int32_t Value(int pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 0: return T(I((X + 500) * (Y + 2000)) / 2 / (I(Y + 200) / I(X + 200)));
     case 1: return T(B1(X, Y) * 255);
@@ -47,8 +51,20 @@ IntegerResult<Real> CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Wo
   }
 }
 
-template std::int32_t CatalogueValue0To34(std::uint8_t, Real, Real, Word, Word);
-template IntLanes<kColumnLanes> CatalogueValue0To34(std::uint8_t, RealLanes<kColumnLanes>, RealLanes<kColumnLanes>,
-                                    WordLanes<kColumnLanes>, WordLanes<kColumnLanes>);
+template <int Pattern>
+void RenderColumn(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
+  RenderColumnWith([](Real x, Real y, Word X, Word Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); }, x, y0, count, out);
+}
+
+template <std::size_t... Offset>
+constexpr std::array<ColumnRenderer, sizeof...(Offset)> Renderers(std::index_sequence<Offset...>) {
+  return {&RenderColumn<0 + static_cast<int>(Offset)>...};
+}
+
+constexpr auto kRenderers = Renderers(std::make_index_sequence<35>{});
+
+}  // namespace
+
+const std::array<ColumnRenderer, 35>& ColumnRenderers0To34 = kRenderers;
 
 }  // namespace chroma::patterns

@@ -1,10 +1,14 @@
 // Patterns 35 to 68: one formula each, written as it is defined.
+#include <array>
+#include <utility>
+
 #include "patterns/pattern_terms.h"
 
 namespace chroma::patterns {
 
-template <class Real, class Word>
-IntegerResult<Real> CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, Word Y) {
+namespace {
+
+[[gnu::always_inline]] inline std::int32_t Value(int pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 35: return Div(T(S(y / 15) * 100 + C(x / 15) * 100 + I(2 * Y) + I(2 * X) + Q(x, y) * 700), 2);
     case 36: return T(S(I(X + 100) / 20) * S(I(Y + 100) / 35) * 150 + Q(x, y) * 500);
@@ -47,8 +51,20 @@ IntegerResult<Real> CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, W
   }
 }
 
-template std::int32_t CatalogueValue35To68(std::uint8_t, Real, Real, Word, Word);
-template IntLanes<kColumnLanes> CatalogueValue35To68(std::uint8_t, RealLanes<kColumnLanes>, RealLanes<kColumnLanes>,
-                                    WordLanes<kColumnLanes>, WordLanes<kColumnLanes>);
+template <int Pattern>
+void RenderColumn(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
+  RenderColumnWith([](Real x, Real y, Word X, Word Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); }, x, y0, count, out);
+}
+
+template <std::size_t... Offset>
+constexpr std::array<ColumnRenderer, sizeof...(Offset)> Renderers(std::index_sequence<Offset...>) {
+  return {&RenderColumn<35 + static_cast<int>(Offset)>...};
+}
+
+constexpr auto kRenderers = Renderers(std::make_index_sequence<34>{});
+
+}  // namespace
+
+const std::array<ColumnRenderer, 34>& ColumnRenderers35To68 = kRenderers;
 
 }  // namespace chroma::patterns

@@ -14,9 +14,8 @@ std::uint8_t PatternColor(std::int16_t x, std::int16_t y);
 // The same for an explicit pattern number.
 std::uint8_t PatternColorOf(std::uint8_t pattern, std::int16_t x, std::int16_t y);
 
-// PatternColorOf(pattern, x, y) for y = y0 .. y0 + count - 1, into out[0 .. count - 1].
-// Several pixels of the column are evaluated side by side; each colour is exactly the one
-// PatternColorOf gives.
+// PatternColorOf(pattern, x, y) for y = y0 .. y0 + count - 1 (wrapping as a 16-bit integer),
+// into out[0 .. count - 1].
 void RenderPatternColumn(std::uint8_t pattern, std::int16_t x, std::int16_t y0, int count,
                          std::uint8_t* out);
 

@@ -6,17 +6,16 @@
 // Every other operation is one extended-precision operation, applied left to right as C++
 // groups it, so a formula reads exactly like its definition.
 //
-// The formulas are written once over the form of their operands: Real and Word for one
-// pixel, or Lanes<Real, N> and Lanes<Word, N> for N pixels of a column evaluated side by
-// side. On lanes every operation is the same operation applied to each pixel in turn, so
-// each pixel gets exactly its own value; the pixels' chains are independent and the
-// processor overlaps their latencies.
+// A texture is rendered a column at a time: each pattern has its own loop down the column
+// with its formula inlined, so the pixels' chains are independent and the processor
+// overlaps their latencies.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <type_traits>
 
 #include "video/exact_functions.h"
 #include "patterns/real48.h"
@@ -40,7 +39,7 @@ constexpr Word operator*(Word a, Word b) {
 }
 
 // [e]: the wrapped integer term as a real.
-inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
+[[gnu::always_inline]] inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
 
 // TrigIndex(ToReal48(e)) in one step, straight from the extended format. With M the 64-bit
 // significand and E the exponent of e, ToReal48 gives |e| = K * 2^(E - 39) with
@@ -49,11 +48,9 @@ inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
 // (K * 1000) >> (39 - E). Whatever rounds to zero in Real48 (below 2^-128, zero, denormals)
 // has a shift of 64 or more and reads entry 0; so does everything too large for the
 // 32-bit truncation, infinities and NaNs included, as in TrigIndex.
-[[gnu::always_inline]] inline std::uint32_t LookupIndex(Real e) {
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-  SplitExtended(e, significand, signExponent);
-  const std::uint32_t shift = 16383u + 39u - (signExponent & 0x7FFFu);  // wraps when E > 39
+[[gnu::always_inline]] inline std::uint32_t IndexFromSignificand(std::uint64_t significand,
+                                                                 std::uint32_t exponent) {
+  const std::uint32_t shift = 39u - exponent;  // wraps when E > 39
   if ((significand >> 63) == 0 || shift >= 64) return 0;
   const std::uint64_t kept = (significand >> 24) + ((significand >> 23) & 1);
   const std::uint64_t n = (kept * 1000) >> shift;
@@ -61,36 +58,79 @@ inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
   return Mod6283(static_cast<std::uint32_t>(n));
 }
 
+[[gnu::always_inline]] inline std::uint32_t LookupIndexOfExtended(Real e) {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  SplitExtended(e, significand, signExponent);
+  return IndexFromSignificand(significand, (signExponent & 0x7FFFu) - 16383u);
+}
+
+// The nearest double d of e, which the unit stores far faster than the 80-bit format, with
+// its bits. Real48 rounding needs bits 23..63 of M; d keeps bits 11..63, rounded at bit 11.
+// That rounding changes bits 23..63 only when its carry runs through bits 11..22, and then
+// leaves them all zero: the result says whether d can stand in for e. Where it can, d also
+// has the exponent of e. A double's exponent covers every e with a Real48 between 2^-128 and
+// 2^127; beyond it e becomes infinity, below it zero.
+[[gnu::always_inline]] inline bool NearestDoubleKeepsReal48(Real e, std::uint64_t& bits) {
+  const double d = static_cast<double>(e);
+  std::memcpy(&bits, &d, sizeof bits);
+  return (bits & 0xFFF) != 0 || static_cast<Real>(d) == e;
+}
+
+[[gnu::always_inline]] inline std::uint32_t LookupIndex(Real e) {
+  std::uint64_t bits;
+  if (!NearestDoubleKeepsReal48(e, bits)) return LookupIndexOfExtended(e);
+  const std::uint32_t biased = (bits >> 52) & 0x7FF;
+  if (biased == 0) return 0;  // zero or a denormal: far below 2^-128
+  const std::uint64_t significand = (bits << 11) | (std::uint64_t{1} << 63);
+  return IndexFromSignificand(significand, biased - 1023u);
+}
+
 // S(e), C(e): FastSin and FastCos of e rounded to Real48, as reals. Their result is a table
 // entry converted exactly, so the entry is read as a real directly.
 [[gnu::always_inline]] inline Real S(Real e) { return SineTable[LookupIndex(e)]; }
 [[gnu::always_inline]] inline Real C(Real e) { return CosineTable[LookupIndex(e)]; }
 
-// R(e): e rounded to Real48 and used further as a real.
-[[gnu::always_inline]] inline Real R(Real e) { return ToExtended(ToReal48(e)); }
+// R(e): e rounded to Real48 and used further as a real. On the bits of the double, adding
+// half a unit of the 40-bit significand and clearing what lies below it rounds ties away
+// from zero, and a carry moves into the exponent as it should.
+[[gnu::always_inline]] inline Real R(Real e) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 128} << 52;  // 2^-128
+  constexpr std::uint64_t kBeyond = std::uint64_t{1023 + 127} << 52;    // 2^127
+  std::uint64_t bits;
+  if (NearestDoubleKeepsReal48(e, bits)) {
+    const std::uint64_t magnitude = bits & ~kSign;
+    if (magnitude < kSmallest) return 0;
+    const std::uint64_t rounded = (magnitude + (std::uint64_t{1} << 12)) & ~std::uint64_t{0x1FFF};
+    if (rounded < kBeyond) {
+      const std::uint64_t result = rounded | (bits & kSign);
+      double d;
+      std::memcpy(&d, &result, sizeof d);
+      return d;
+    }
+  }
+  return ToExtended(ToReal48(e));
+}
 
 // sq(e): e times itself, e evaluated once.
-inline Real sq(Real e) { return e * e; }
+[[gnu::always_inline]] inline Real sq(Real e) { return e * e; }
 
 // sin(e), cos(e), sqrt(e): the exact functions.
 using chroma::Cos;
 using chroma::Sin;
-inline Real Sqrt(Real e) { return std::sqrt(e); }
+[[gnu::always_inline]] inline Real Sqrt(Real e) { return std::sqrt(e); }
 
 // T(e): truncation toward zero to 32 bits; a value outside the 32-bit range (or a NaN)
 // gives -2^31.
-// Within the range, adding 1.5 * 2^63 rounds e to the nearest integer r and leaves r in the
-// low bits of the significand; one step back toward zero where r passed e gives the
-// truncation, without switching the rounding mode of the unit.
+// Within the range, adding and taking away 1.5 * 2^63 rounds e to the nearest integer r,
+// without switching the rounding mode of the unit; r is exact as a double, and one step
+// back toward zero where r passed e gives the truncation.
 [[gnu::always_inline]] inline std::int32_t T(Real e) {
   if (!(e > -2147483649.0L && e < 2147483648.0L)) return std::numeric_limits<std::int32_t>::min();
   constexpr Real kShift = 0x1.8p63L;
-  const Real shifted = e + kShift;
-  const Real nearest = shifted - kShift;
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-  SplitExtended(shifted, significand, signExponent);
-  std::uint32_t n = static_cast<std::uint32_t>(significand);
+  const Real nearest = (e + kShift) - kShift;
+  auto n = static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<double>(nearest)));
   if (e >= 0) {
     n -= static_cast<std::uint32_t>(nearest > e);
   } else {
@@ -100,159 +140,78 @@ inline Real Sqrt(Real e) { return std::sqrt(e); }
 }
 
 // n × T(e) as a 32-bit integer product, wrapping.
-inline std::int32_t Times(int n, std::int32_t t) {
+[[gnu::always_inline]] inline std::int32_t Times(int n, std::int32_t t) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(t));
 }
 
 // T(e) div n: 32-bit quotient toward zero, for a small positive n.
-inline std::int32_t Div(std::int32_t t, int n) { return t / n; }
-
-// ---- N pixels side by side. ----
-
-template <class E, int N>
-struct Lanes {
-  E lane[N];
-  Lanes() = default;
-  // A constant of the formula, the same in every lane.
-  constexpr Lanes(E e) {
-    for (int k = 0; k < N; ++k) lane[k] = e;
-  }
-  constexpr Lanes(int e) requires(!std::is_same_v<E, int> && !std::is_same_v<E, std::int32_t>)
-      : Lanes(E(e)) {}
-};
-
-template <class E, int N, class F>
-[[gnu::always_inline]] inline auto EachLane(const Lanes<E, N>& a, F f) {
-  Lanes<decltype(f(a.lane[0])), N> r;
-  for (int k = 0; k < N; ++k) r.lane[k] = f(a.lane[k]);
-  return r;
-}
-
-template <class E, int N, class F>
-[[gnu::always_inline]] inline auto EachLane(const Lanes<E, N>& a, const Lanes<E, N>& b, F f) {
-  Lanes<decltype(f(a.lane[0], b.lane[0])), N> r;
-  for (int k = 0; k < N; ++k) r.lane[k] = f(a.lane[k], b.lane[k]);
-  return r;
-}
-
-#define CHROMA_LANE_OPERATOR(op)                                                          \
-  template <class E, int N>                                                               \
-  [[gnu::always_inline]] inline Lanes<E, N> operator op(const Lanes<E, N>& a,             \
-                                                        const Lanes<E, N>& b) {           \
-    return EachLane(a, b, [](E u, E v) { return u op v; });                               \
-  }                                                                                       \
-  template <class E, int N, class K>                                                      \
-  [[gnu::always_inline]] inline Lanes<E, N> operator op(const Lanes<E, N>& a, K b) {      \
-    return a op Lanes<E, N>(b);                                                           \
-  }                                                                                       \
-  template <class E, int N, class K>                                                      \
-  [[gnu::always_inline]] inline Lanes<E, N> operator op(K a, const Lanes<E, N>& b) {      \
-    return Lanes<E, N>(a) op b;                                                           \
-  }
-CHROMA_LANE_OPERATOR(+)
-CHROMA_LANE_OPERATOR(-)
-CHROMA_LANE_OPERATOR(*)
-CHROMA_LANE_OPERATOR(/)
-#undef CHROMA_LANE_OPERATOR
-
-template <int N> using RealLanes = Lanes<Real, N>;
-template <int N> using WordLanes = Lanes<Word, N>;
-template <int N> using IntLanes = Lanes<std::int32_t, N>;
-
-template <int N> [[gnu::always_inline]] inline RealLanes<N> I(const WordLanes<N>& e) {
-  return EachLane(e, [](Word w) { return I(w); });
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> S(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return S(v); });
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> C(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return C(v); });
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> R(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return R(v); });
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> sq(const RealLanes<N>& e) {
-  return e * e;
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> Sin(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return Sin(v); });
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> Cos(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return Cos(v); });
-}
-template <int N> [[gnu::always_inline]] inline RealLanes<N> Sqrt(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return Sqrt(v); });
-}
-template <int N> [[gnu::always_inline]] inline IntLanes<N> T(const RealLanes<N>& e) {
-  return EachLane(e, [](Real v) { return T(v); });
-}
-template <int N> [[gnu::always_inline]] inline IntLanes<N> Times(int n, const IntLanes<N>& t) {
-  return EachLane(t, [n](std::int32_t v) { return Times(n, v); });
-}
-template <int N> [[gnu::always_inline]] inline IntLanes<N> Div(const IntLanes<N>& t, int n) {
-  return EachLane(t, [n](std::int32_t v) { return Div(v, n); });
-}
+[[gnu::always_inline]] inline std::int32_t Div(std::int32_t t, int n) { return t / n; }
 
 // ---- Shared terms. Each takes exactly the forms of x and y its expression uses. ----
 
 // Q = S(x / 100) × S(y / 65)
-template <class Real> inline Real Q(Real x, Real y) { return S(x / 100) * S(y / 65); }
+[[gnu::always_inline]] inline Real Q(Real x, Real y) { return S(x / 100) * S(y / 65); }
 
 // B1 = S([x+200] / (S([50 × y]) − 30) + C([2 × x + 100 + y] / 20))
-template <class Word> inline auto B1(Word X, Word Y) {
+[[gnu::always_inline]] inline Real B1(Word X, Word Y) {
   return S(I(X + 200) / (S(I(50 * Y)) - 30) + C(I(2 * X + 100 + Y) / 20));
 }
 
 // B2 = S([x+200] / ((S([50 × y]) − 30) × 2) + C([2 × x + 100 + y] / 40))
-template <class Word> inline auto B2(Word X, Word Y) {
+[[gnu::always_inline]] inline Real B2(Word X, Word Y) {
   return S(I(X + 200) / ((S(I(50 * Y)) - 30) * 2) + C(I(2 * X + 100 + Y) / 40));
 }
 
 // B3 = S((x / 4 + 150) / (S(y / 4 × 50) − 30) + C((x / 4 + 200 + y / 8) / 10))
-template <class Real> inline Real B3(Real x, Real y) {
+[[gnu::always_inline]] inline Real B3(Real x, Real y) {
   return S((x / 4 + 150) / (S(y / 4 * 50) - 30) + C((x / 4 + 200 + y / 8) / 10));
 }
 
 // W = S(x / [y+50] + C([x+y] / 10))
-template <class Real, class Word> inline Real W(Real x, Word X, Word Y) { return S(x / I(Y + 50) + C(I(X + Y) / 10)); }
+[[gnu::always_inline]] inline Real W(Real x, Word X, Word Y) { return S(x / I(Y + 50) + C(I(X + Y) / 10)); }
 
 // L = S([x+70] / [y+70] + C(x / 50) − S(y / 30))
-template <class Real, class Word> inline Real L(Real x, Real y, Word X, Word Y) {
+[[gnu::always_inline]] inline Real L(Real x, Real y, Word X, Word Y) {
   return S(I(X + 70) / I(Y + 70) + C(x / 50) - S(y / 30));
 }
 
 // V = S(x / 51) / S([y+1] / 32)
-template <class Real, class Word> inline Real V(Real x, Word Y) { return S(x / 51) / S(I(Y + 1) / 32); }
+[[gnu::always_inline]] inline Real V(Real x, Word Y) { return S(x / 51) / S(I(Y + 1) / 32); }
 
 // H = S([y−100] / 100 / S([x+12] / 110)) × 40 + S([x−160] / 100 / C([y+56] / 100)) × 40
-template <class Word> inline auto H(Word X, Word Y) {
+[[gnu::always_inline]] inline Real H(Word X, Word Y) {
   return S(I(Y - 100) / 100 / S(I(X + 12) / 110)) * 40 +
          S(I(X - 160) / 100 / C(I(Y + 56) / 100)) * 40;
 }
 
 // D1 = [319−x] / 40 × [199−y] / 40
-template <class Word> inline auto D1(Word X, Word Y) { return I(319 - X) / 40 * I(199 - Y) / 40; }
+[[gnu::always_inline]] inline Real D1(Word X, Word Y) { return I(319 - X) / 40 * I(199 - Y) / 40; }
 
 // D2 = x / 40 × y / 40
-template <class Real> inline Real D2(Real x, Real y) { return x / 40 * y / 40; }
+[[gnu::always_inline]] inline Real D2(Real x, Real y) { return x / 40 * y / 40; }
 
 // Z = sq((x / 12 + 200) × sqrt(y / 400))
-template <class Real> inline Real Z(Real x, Real y) { return sq((x / 12 + 200) * Sqrt(y / 400)); }
+[[gnu::always_inline]] inline Real Z(Real x, Real y) { return sq((x / 12 + 200) * Sqrt(y / 400)); }
 
 // G = x / 5 × S(y / 2) + y / 5 × S(x / 2)
-template <class Real> inline Real G(Real x, Real y) { return x / 5 * S(y / 2) + y / 5 * S(x / 2); }
+[[gnu::always_inline]] inline Real G(Real x, Real y) { return x / 5 * S(y / 2) + y / 5 * S(x / 2); }
 
-// The integer result that goes with a form of x and y.
-template <class Real> struct IntegerOf { using type = std::int32_t; };
-template <int N> struct IntegerOf<RealLanes<N>> { using type = IntLanes<N>; };
-template <class Real> using IntegerResult = typename IntegerOf<Real>::type;
+// Colours x, y0 .. y0 + count - 1 of one pattern into out[0 .. count - 1]; value(x, y, X, Y)
+// is the pattern's formula, inlined into the loop. y wraps as a 16-bit integer.
+template <class Formula>
+[[gnu::always_inline]] inline void RenderColumnWith(Formula value, std::int16_t x, std::int16_t y0,
+                                                    int count, std::uint8_t* out) {
+  const Real rx = x;
+  const Word wx = x;
+  for (int k = 0; k < count; ++k) {
+    const auto y = static_cast<std::int16_t>(static_cast<std::uint16_t>(y0 + k));
+    out[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value(rx, Real(y), wx, Word(y))));
+  }
+}
 
-// The formulas of patterns 0..34 and 35..68; the result is the final 32-bit integer.
-// Instantiated for one pixel and for kColumnLanes pixels.
-constexpr int kColumnLanes = 4;
-template <class Real, class Word>
-IntegerResult<Real> CatalogueValue0To34(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
-template <class Real, class Word>
-IntegerResult<Real> CatalogueValue35To68(std::uint8_t pattern, Real x, Real y, Word X, Word Y);
+// One column renderer per pattern, for patterns 0..34 and 35..68.
+using ColumnRenderer = void (*)(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out);
+extern const std::array<ColumnRenderer, 35>& ColumnRenderers0To34;
+extern const std::array<ColumnRenderer, 34>& ColumnRenderers35To68;
 
 }  // namespace chroma::patterns
