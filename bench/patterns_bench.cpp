@@ -14,7 +14,8 @@ namespace {
 
 using chroma::kPatternCount;
 
-// Beside the median, the fastest repetition: on a shared host it is the steadiest figure.
+// Run with --benchmark_repetitions (see README). Beside the median, the fastest repetition:
+// on a shared host it is the steadiest figure.
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 std::array<std::uint8_t, 320 * 200> texture;
@@ -38,8 +39,7 @@ void BM_PatternTexture(benchmark::State& state) {
 BENCHMARK(BM_PatternTexture)
     ->DenseRange(0, kPatternCount - 1)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true);
+    ->ComputeStatistics("min", Fastest);
 
 void BM_AllPatternTextures(benchmark::State& state) {
   chroma::BuildTrigTables();
@@ -50,7 +50,7 @@ void BM_AllPatternTextures(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_AllPatternTextures)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllPatternTextures)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void BM_BuildTrigTables(benchmark::State& state) {
   for (auto _ : state) {
@@ -59,6 +59,6 @@ void BM_BuildTrigTables(benchmark::State& state) {
     benchmark::DoNotOptimize(chroma::CosineTable.data());
   }
 }
-BENCHMARK(BM_BuildTrigTables)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildTrigTables)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace chroma::patterns {
 
 namespace {
 
-[[gnu::always_inline]] inline std::int32_t Value(int pattern, Real x, Real y, Word X, Word Y) {
+template <class Real, class Word>
+[[gnu::always_inline]] inline IntegerResult<Real> Value(int pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 0: return T(I((X + 500) * (Y + 2000)) / 2 / (I(Y + 200) / I(X + 200)));
     case 1: return T(B1(X, Y) * 255);
@@ -53,7 +54,8 @@ namespace {
 
 template <int Pattern>
 void RenderColumn(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
-  RenderColumnWith([](Real x, Real y, Word X, Word Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); }, x, y0, count, out);
+  RenderColumnWith<kColumnLanesOf[Pattern]>([](auto x, auto y, auto X, auto Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); },
+                   x, y0, count, out);
 }
 
 template <std::size_t... Offset>

@@ -8,7 +8,8 @@ namespace chroma::patterns {
 
 namespace {
 
-[[gnu::always_inline]] inline std::int32_t Value(int pattern, Real x, Real y, Word X, Word Y) {
+template <class Real, class Word>
+[[gnu::always_inline]] inline IntegerResult<Real> Value(int pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 35: return Div(T(S(y / 15) * 100 + C(x / 15) * 100 + I(2 * Y) + I(2 * X) + Q(x, y) * 700), 2);
     case 36: return T(S(I(X + 100) / 20) * S(I(Y + 100) / 35) * 150 + Q(x, y) * 500);
@@ -53,7 +54,8 @@ namespace {
 
 template <int Pattern>
 void RenderColumn(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
-  RenderColumnWith([](Real x, Real y, Word X, Word Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); }, x, y0, count, out);
+  RenderColumnWith<kColumnLanesOf[Pattern]>([](auto x, auto y, auto X, auto Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); },
+                   x, y0, count, out);
 }
 
 template <std::size_t... Offset>

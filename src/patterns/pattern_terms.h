@@ -7,11 +7,15 @@
 // groups it, so a formula reads exactly like its definition.
 //
 // A texture is rendered a column at a time: each pattern has its own loop down the column
-// with its formula inlined, so the pixels' chains are independent and the processor
-// overlaps their latencies.
+// with its formula inlined. The formulas are written once over the form of their operands:
+// Real and Word for one pixel, or Lanes<Real, N> and Lanes<Word, N> for N pixels of the
+// column evaluated side by side. On lanes every operation is the same operation applied to
+// each pixel in turn, so each pixel gets exactly its own value; the pixels' chains are
+// independent and the processor overlaps their latencies.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -91,9 +95,10 @@ constexpr Word operator*(Word a, Word b) {
 [[gnu::always_inline]] inline Real S(Real e) { return SineTable[LookupIndex(e)]; }
 [[gnu::always_inline]] inline Real C(Real e) { return CosineTable[LookupIndex(e)]; }
 
-// R(e): e rounded to Real48 and used further as a real. On the bits of the double, adding
-// half a unit of the 40-bit significand and clearing what lies below it rounds ties away
-// from zero, and a carry moves into the exponent as it should.
+// R(e): e rounded to Real48 and used further as a real. A value with no more than the 40
+// significant bits of a Real48 (most sums of table entries) is its own rounding. Otherwise,
+// on the bits of the double, adding half a unit of the 40-bit significand and clearing what
+// lies below it rounds ties away from zero, and a carry moves into the exponent as it should.
 [[gnu::always_inline]] inline Real R(Real e) {
   constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
   constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 128} << 52;  // 2^-128
@@ -102,13 +107,11 @@ constexpr Word operator*(Word a, Word b) {
   if (NearestDoubleKeepsReal48(e, bits)) {
     const std::uint64_t magnitude = bits & ~kSign;
     if (magnitude < kSmallest) return 0;
-    const std::uint64_t rounded = (magnitude + (std::uint64_t{1} << 12)) & ~std::uint64_t{0x1FFF};
-    if (rounded < kBeyond) {
-      const std::uint64_t result = rounded | (bits & kSign);
-      double d;
-      std::memcpy(&d, &result, sizeof d);
-      return d;
+    if ((bits & 0x1FFF) == 0 && magnitude < kBeyond && static_cast<Real>(std::bit_cast<double>(bits)) == e) {
+      return e;
     }
+    const std::uint64_t rounded = (magnitude + (std::uint64_t{1} << 12)) & ~std::uint64_t{0x1FFF};
+    if (rounded < kBeyond) return std::bit_cast<double>(rounded | (bits & kSign));
   }
   return ToExtended(ToReal48(e));
 }
@@ -147,67 +150,188 @@ using chroma::Sin;
 // T(e) div n: 32-bit quotient toward zero, for a small positive n.
 [[gnu::always_inline]] inline std::int32_t Div(std::int32_t t, int n) { return t / n; }
 
+// ---- N pixels side by side. ----
+
+template <class E, int N>
+struct Lanes {
+  E lane[N];
+  Lanes() = default;
+  // A constant of the formula, the same in every lane.
+  constexpr Lanes(E e) {
+    for (int k = 0; k < N; ++k) lane[k] = e;
+  }
+  constexpr Lanes(int e) requires(!std::is_same_v<E, int> && !std::is_same_v<E, std::int32_t>)
+      : Lanes(E(e)) {}
+};
+
+template <class E, int N, class F>
+[[gnu::always_inline]] inline auto EachLane(const Lanes<E, N>& a, F f) {
+  Lanes<decltype(f(a.lane[0])), N> r;
+  for (int k = 0; k < N; ++k) r.lane[k] = f(a.lane[k]);
+  return r;
+}
+
+template <class E, int N, class F>
+[[gnu::always_inline]] inline auto EachLane(const Lanes<E, N>& a, const Lanes<E, N>& b, F f) {
+  Lanes<decltype(f(a.lane[0], b.lane[0])), N> r;
+  for (int k = 0; k < N; ++k) r.lane[k] = f(a.lane[k], b.lane[k]);
+  return r;
+}
+
+#define CHROMA_LANE_OPERATOR(op)                                                          \
+  template <class E, int N>                                                               \
+  [[gnu::always_inline]] inline Lanes<E, N> operator op(const Lanes<E, N>& a,             \
+                                                        const Lanes<E, N>& b) {           \
+    return EachLane(a, b, [](E u, E v) { return u op v; });                               \
+  }                                                                                       \
+  template <class E, int N, class K>                                                      \
+  [[gnu::always_inline]] inline Lanes<E, N> operator op(const Lanes<E, N>& a, K b) {      \
+    return a op Lanes<E, N>(b);                                                           \
+  }                                                                                       \
+  template <class E, int N, class K>                                                      \
+  [[gnu::always_inline]] inline Lanes<E, N> operator op(K a, const Lanes<E, N>& b) {      \
+    return Lanes<E, N>(a) op b;                                                           \
+  }
+CHROMA_LANE_OPERATOR(+)
+CHROMA_LANE_OPERATOR(-)
+CHROMA_LANE_OPERATOR(*)
+CHROMA_LANE_OPERATOR(/)
+#undef CHROMA_LANE_OPERATOR
+
+template <int N> using RealLanes = Lanes<Real, N>;
+template <int N> using WordLanes = Lanes<Word, N>;
+template <int N> using IntLanes = Lanes<std::int32_t, N>;
+
+template <int N> [[gnu::always_inline]] inline RealLanes<N> I(const WordLanes<N>& e) {
+  return EachLane(e, [](Word w) { return I(w); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> S(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return S(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> C(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return C(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> R(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return R(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> sq(const RealLanes<N>& e) {
+  return e * e;
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> Sin(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return Sin(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> Cos(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return Cos(v); });
+}
+template <int N> [[gnu::always_inline]] inline RealLanes<N> Sqrt(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return Sqrt(v); });
+}
+template <int N> [[gnu::always_inline]] inline IntLanes<N> T(const RealLanes<N>& e) {
+  return EachLane(e, [](Real v) { return T(v); });
+}
+template <int N> [[gnu::always_inline]] inline IntLanes<N> Times(int n, const IntLanes<N>& t) {
+  return EachLane(t, [n](std::int32_t v) { return Times(n, v); });
+}
+template <int N> [[gnu::always_inline]] inline IntLanes<N> Div(const IntLanes<N>& t, int n) {
+  return EachLane(t, [n](std::int32_t v) { return Div(v, n); });
+}
+
 // ---- Shared terms. Each takes exactly the forms of x and y its expression uses. ----
 
 // Q = S(x / 100) × S(y / 65)
-[[gnu::always_inline]] inline Real Q(Real x, Real y) { return S(x / 100) * S(y / 65); }
+template <class Real> [[gnu::always_inline]] inline Real Q(Real x, Real y) { return S(x / 100) * S(y / 65); }
 
 // B1 = S([x+200] / (S([50 × y]) − 30) + C([2 × x + 100 + y] / 20))
-[[gnu::always_inline]] inline Real B1(Word X, Word Y) {
+template <class Word> [[gnu::always_inline]] inline auto B1(Word X, Word Y) {
   return S(I(X + 200) / (S(I(50 * Y)) - 30) + C(I(2 * X + 100 + Y) / 20));
 }
 
 // B2 = S([x+200] / ((S([50 × y]) − 30) × 2) + C([2 × x + 100 + y] / 40))
-[[gnu::always_inline]] inline Real B2(Word X, Word Y) {
+template <class Word> [[gnu::always_inline]] inline auto B2(Word X, Word Y) {
   return S(I(X + 200) / ((S(I(50 * Y)) - 30) * 2) + C(I(2 * X + 100 + Y) / 40));
 }
 
 // B3 = S((x / 4 + 150) / (S(y / 4 × 50) − 30) + C((x / 4 + 200 + y / 8) / 10))
-[[gnu::always_inline]] inline Real B3(Real x, Real y) {
+template <class Real> [[gnu::always_inline]] inline Real B3(Real x, Real y) {
   return S((x / 4 + 150) / (S(y / 4 * 50) - 30) + C((x / 4 + 200 + y / 8) / 10));
 }
 
 // W = S(x / [y+50] + C([x+y] / 10))
-[[gnu::always_inline]] inline Real W(Real x, Word X, Word Y) { return S(x / I(Y + 50) + C(I(X + Y) / 10)); }
+template <class Real, class Word> [[gnu::always_inline]] inline Real W(Real x, Word X, Word Y) { return S(x / I(Y + 50) + C(I(X + Y) / 10)); }
 
 // L = S([x+70] / [y+70] + C(x / 50) − S(y / 30))
-[[gnu::always_inline]] inline Real L(Real x, Real y, Word X, Word Y) {
+template <class Real, class Word> [[gnu::always_inline]] inline Real L(Real x, Real y, Word X, Word Y) {
   return S(I(X + 70) / I(Y + 70) + C(x / 50) - S(y / 30));
 }
 
 // V = S(x / 51) / S([y+1] / 32)
-[[gnu::always_inline]] inline Real V(Real x, Word Y) { return S(x / 51) / S(I(Y + 1) / 32); }
+template <class Real, class Word> [[gnu::always_inline]] inline Real V(Real x, Word Y) { return S(x / 51) / S(I(Y + 1) / 32); }
 
 // H = S([y−100] / 100 / S([x+12] / 110)) × 40 + S([x−160] / 100 / C([y+56] / 100)) × 40
-[[gnu::always_inline]] inline Real H(Word X, Word Y) {
+template <class Word> [[gnu::always_inline]] inline auto H(Word X, Word Y) {
   return S(I(Y - 100) / 100 / S(I(X + 12) / 110)) * 40 +
          S(I(X - 160) / 100 / C(I(Y + 56) / 100)) * 40;
 }
 
 // D1 = [319−x] / 40 × [199−y] / 40
-[[gnu::always_inline]] inline Real D1(Word X, Word Y) { return I(319 - X) / 40 * I(199 - Y) / 40; }
+template <class Word> [[gnu::always_inline]] inline auto D1(Word X, Word Y) { return I(319 - X) / 40 * I(199 - Y) / 40; }
 
 // D2 = x / 40 × y / 40
-[[gnu::always_inline]] inline Real D2(Real x, Real y) { return x / 40 * y / 40; }
+template <class Real> [[gnu::always_inline]] inline Real D2(Real x, Real y) { return x / 40 * y / 40; }
 
 // Z = sq((x / 12 + 200) × sqrt(y / 400))
-[[gnu::always_inline]] inline Real Z(Real x, Real y) { return sq((x / 12 + 200) * Sqrt(y / 400)); }
+template <class Real> [[gnu::always_inline]] inline Real Z(Real x, Real y) { return sq((x / 12 + 200) * Sqrt(y / 400)); }
 
 // G = x / 5 × S(y / 2) + y / 5 × S(x / 2)
-[[gnu::always_inline]] inline Real G(Real x, Real y) { return x / 5 * S(y / 2) + y / 5 * S(x / 2); }
+template <class Real> [[gnu::always_inline]] inline Real G(Real x, Real y) { return x / 5 * S(y / 2) + y / 5 * S(x / 2); }
+
+// The integer result that goes with a form of x and y.
+template <class Real> struct IntegerOf { using type = std::int32_t; };
+template <int N> struct IntegerOf<RealLanes<N>> { using type = IntLanes<N>; };
+template <class Real> using IntegerResult = typename IntegerOf<Real>::type;
 
 // Colours x, y0 .. y0 + count - 1 of one pattern into out[0 .. count - 1]; value(x, y, X, Y)
-// is the pattern's formula, inlined into the loop. y wraps as a 16-bit integer.
-template <class Formula>
+// is the pattern's formula, inlined into the loop, which takes N pixels at a time and the
+// rest one by one. y wraps as a 16-bit integer.
+template <int N, class Formula>
 [[gnu::always_inline]] inline void RenderColumnWith(Formula value, std::int16_t x, std::int16_t y0,
                                                     int count, std::uint8_t* out) {
+  const auto yAt = [y0](int k) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(y0 + k)); };
+  int k = 0;
+  if constexpr (N > 1) {
+    const RealLanes<N> rx = static_cast<Real>(x);
+    const WordLanes<N> wx = Word{x};
+    for (; k + N <= count; k += N) {
+      RealLanes<N> ry;
+      WordLanes<N> wy;
+      for (int j = 0; j < N; ++j) {
+        ry.lane[j] = yAt(k + j);
+        wy.lane[j] = yAt(k + j);
+      }
+      const IntLanes<N> result = value(rx, ry, wx, wy);
+      for (int j = 0; j < N; ++j) out[k + j] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(result.lane[j]));
+    }
+  }
   const Real rx = x;
   const Word wx = x;
-  for (int k = 0; k < count; ++k) {
-    const auto y = static_cast<std::int16_t>(static_cast<std::uint16_t>(y0 + k));
-    out[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value(rx, Real(y), wx, Word(y))));
+  for (; k < count; ++k) {
+    out[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value(rx, Real(yAt(k)), wx, Word(yAt(k)))));
   }
 }
+
+// How many pixels each pattern's loop takes side by side. Formulas with long chains of
+// lookups and quotients gain from overlapping two or four pixels; short ones run fastest one
+// by one, where the x87 register stack holds all they need. Chosen by measurement
+// (bench/patterns_bench.cpp); any choice gives the same colours.
+constexpr std::array<int, 69> kColumnLanesOf = {
+    2, 4, 4, 2, 2, 2, 1, 4, 2, 4,  // 0..9
+    4, 1, 4, 4, 4, 1, 1, 1, 1, 1,  // 10..19
+    2, 2, 2, 1, 1, 1, 1, 1, 2, 1,  // 20..29
+    1, 2, 1, 1, 2, 1, 2, 1, 4, 1,  // 30..39
+    4, 1, 4, 2, 1, 1, 2, 1, 2, 4,  // 40..49
+    4, 2, 2, 1, 2, 4, 1, 4, 4, 4,  // 50..59
+    4, 4, 4, 1, 1, 2, 1, 1, 2,  // 60..68
+};
 
 // One column renderer per pattern, for patterns 0..34 and 35..68.
 using ColumnRenderer = void (*)(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out);
