@@ -24,9 +24,15 @@ double UlpError(long double got, __float128 exact) {
 
 std::vector<long double> Arguments() {
   std::vector<long double> values = {0.0L, 1e-4000L, 1e-20L, 0.5L, 1.0L, 100.0L, 1048575.5L};
-  const long double quarter = 0.78539816339744830961L;
-  for (long double v = quarter; values.size() < 20; v = std::nextafter(v, 1.0L)) values.push_back(v);
-  for (long double v = quarter; values.size() < 32; v = std::nextafter(v, 0.0L)) values.push_back(v);
+  // Both sides of where the series stops taking the argument directly, and of pi/4.
+  for (const long double edge : {1.0L, 0.78539816339744830961L}) {
+    long double up = edge;
+    long double down = edge;
+    for (int k = 0; k < 12; ++k) {
+      values.push_back(up = std::nextafter(up, 2.0L));
+      values.push_back(down = std::nextafter(down, 0.0L));
+    }
+  }
   // Close to multiples of pi/2, where the reduced argument is small.
   const __float128 halfPi = acosq(0);
   for (int k = 1; k < 2000; k += 7) {

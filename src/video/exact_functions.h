@@ -1,8 +1,8 @@
 // The exact sine and cosine of the formulas, in extended precision.
 //
-// Arguments beyond a quarter turn are first brought into [-pi/4, pi/4] by a multiple of pi/2
-// held in three parts; there the Taylor series, summed to the term in r^21, is accurate far
-// beyond the 64 bits of the result. Each is a short run of register arithmetic that the
+// Arguments of magnitude 1 or less go straight into the Taylor series, summed to the term in
+// r^21, which there is accurate far beyond the 64 bits of the result; larger ones are first
+// brought into [-pi/4, pi/4] by a multiple of pi/2 held in three parts. Each is a short run of register arithmetic that the
 // pattern loops inline; only arguments of 2^20 and more, those very close to a multiple of
 // pi/2, infinities and NaNs go to the library functions.
 #pragma once
@@ -19,7 +19,8 @@ constexpr long double kHalfPi1 = 0x6487ed51p-30L;
 constexpr long double kHalfPi2 = 0x85a308d3p-65L;
 constexpr long double kHalfPi3 = 0x98cc51701b839a25p-132L;
 constexpr long double kTwoOverPi = 0x517cc1b727220a95p-63L;
-constexpr long double kQuarterTurn = 0.78539816339744830961L;
+// Up to kDirect the series takes the argument as it is.
+constexpr long double kDirect = 1.0L;
 constexpr long double kReduceLimit = 1048576.0L;
 // Below 2^-32, sin v rounds to v (and keeps the sign of a zero).
 constexpr long double kSinIsArgument = 0x1p-32L;
@@ -93,7 +94,7 @@ struct Reduced {
 
 [[gnu::always_inline]] inline long double Sin(long double v) {
   const long double a = std::fabs(v);
-  if (a <= exact::kQuarterTurn) return a < exact::kSinIsArgument ? v : v + exact::SinBeyondR(v, v * v);
+  if (a <= exact::kDirect) return a < exact::kSinIsArgument ? v : v + exact::SinBeyondR(v, v * v);
   if (!(a < exact::kReduceLimit)) return std::sin(v);
   const exact::Reduced r = exact::Reduce(v);
   if (std::fabs(r.high) < exact::kCloseToQuarterTurns) return std::sin(v);
@@ -107,7 +108,7 @@ struct Reduced {
 
 [[gnu::always_inline]] inline long double Cos(long double v) {
   const long double a = std::fabs(v);
-  if (a <= exact::kQuarterTurn) return 1.0L - exact::CosBelowOne(v * v);
+  if (a <= exact::kDirect) return 1.0L - exact::CosBelowOne(v * v);
   if (!(a < exact::kReduceLimit)) return std::cos(v);
   const exact::Reduced r = exact::Reduce(v);
   if (std::fabs(r.high) < exact::kCloseToQuarterTurns) return std::cos(v);
