@@ -2,6 +2,10 @@
 // order, the messages word for word, and the last valid value winning.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
@@ -19,6 +23,14 @@ struct ParseCase {
   // Checked after parsing, starting from the defaults with Pattern 7.
   void (*check)(const SettingsRecord&);
 };
+
+// Test names show the arguments of the case.
+void PrintArguments(const std::vector<std::string>& arguments, std::ostream* os) {
+  *os << "[";
+  for (std::size_t i = 0; i < arguments.size(); ++i) *os << (i ? " " : "") << arguments[i];
+  *os << "]";
+}
+void PrintTo(const ParseCase& c, std::ostream* os) { PrintArguments(c.arguments, os); }
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -110,6 +122,8 @@ struct RunCase {
   int status;
   bool banner;      // "Chromaspindle v5" and an empty line on standard output
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { PrintArguments(c.arguments, os); }
 
 class CommandLineRunTest : public ::testing::TestWithParam<RunCase> {};
 
