@@ -24,8 +24,9 @@ double UlpError(long double got, __float128 exact) {
 
 std::vector<long double> Arguments() {
   std::vector<long double> values = {0.0L, 1e-4000L, 1e-20L, 0.5L, 1.0L, 100.0L, 1048575.5L};
-  // Both sides of where the series stops taking the argument directly, and of pi/4.
-  for (const long double edge : {1.0L, 0.78539816339744830961L}) {
+  // Both sides of where the series changes its length or stops taking the argument directly,
+  // and of pi/4.
+  for (const long double edge : {1.0L, 0.78539816339744830961L, 0.125L}) {
     long double up = edge;
     long double down = edge;
     for (int k = 0; k < 12; ++k) {

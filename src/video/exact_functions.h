@@ -1,7 +1,8 @@
 // The exact sine and cosine of the formulas, in extended precision.
 //
 // Arguments of magnitude 1 or less go straight into the Taylor series, summed to the term in
-// r^21, which there is accurate far beyond the 64 bits of the result; larger ones are first
+// r^21 (for a sine below 1/8, to r^11), which there is accurate far beyond the 64 bits of the
+// result; larger ones are first
 // brought into [-pi/4, pi/4] by a multiple of pi/2 held in three parts. Each is a short run of register arithmetic that the
 // pattern loops inline; only arguments of 2^20 and more, those very close to a multiple of
 // pi/2, infinities and NaNs go to the library functions.
@@ -19,8 +20,9 @@ constexpr long double kHalfPi1 = 0x6487ed51p-30L;
 constexpr long double kHalfPi2 = 0x85a308d3p-65L;
 constexpr long double kHalfPi3 = 0x98cc51701b839a25p-132L;
 constexpr long double kTwoOverPi = 0x517cc1b727220a95p-63L;
-// Up to kDirect the series takes the argument as it is.
+// Up to kDirect the series takes the argument as it is; below kSmall fewer terms are enough.
 constexpr long double kDirect = 1.0L;
+constexpr long double kSmall = 0.125L;
 constexpr long double kReduceLimit = 1048576.0L;
 // Below 2^-32, sin v rounds to v (and keeps the sign of a zero).
 constexpr long double kSinIsArgument = 0x1p-32L;
@@ -69,6 +71,13 @@ struct Reduced {
   return r * z * (even + z * odd);
 }
 
+// Below 1/8 the terms up to r^11 are enough: the next is below 2^-66 of sin r.
+[[gnu::always_inline]] inline long double SinBeyondRSmall(long double r, long double z) {
+  return r * z *
+         ((((-0x1ae64567f544e4p-78L * z + 0x171de3a556c734p-71L) * z + -0xd00d00d00d00d00dp-76L) * z +
+           0x8888888888888889p-70L) * z + -0xaaaaaaaaaaaaaaabp-66L);
+}
+
 [[gnu::always_inline]] inline long double CosBelowOne(long double z) {
   const long double z2 = z * z;
   const long double even = (((0x1e542ba4020225p-114L * z2 + 0x1ae7f3e733b81fp-97L) * z2 +
@@ -94,7 +103,8 @@ struct Reduced {
 
 [[gnu::always_inline]] inline long double Sin(long double v) {
   const long double a = std::fabs(v);
-  if (a <= exact::kDirect) return a < exact::kSinIsArgument ? v : v + exact::SinBeyondR(v, v * v);
+  if (a < exact::kSmall) return a < exact::kSinIsArgument ? v : v + exact::SinBeyondRSmall(v, v * v);
+  if (a <= exact::kDirect) return v + exact::SinBeyondR(v, v * v);
   if (!(a < exact::kReduceLimit)) return std::sin(v);
   const exact::Reduced r = exact::Reduce(v);
   if (std::fabs(r.high) < exact::kCloseToQuarterTurns) return std::sin(v);
