@@ -2,10 +2,10 @@
 //
 // Arguments of magnitude 1 or less go straight into the Taylor series, summed to the term in
 // r^21 (for a sine below 1/8, to r^11), which there is accurate far beyond the 64 bits of the
-// result; larger ones are first
-// brought into [-pi/4, pi/4] by a multiple of pi/2 held in three parts. Each is a short run of register arithmetic that the
-// pattern loops inline; only arguments of 2^20 and more, those very close to a multiple of
-// pi/2, infinities and NaNs go to the library functions.
+// result; larger ones are first brought into [-pi/4, pi/4] by a multiple of pi/2 held in
+// three parts. Each is a short run of register arithmetic that the pattern loops inline; only
+// arguments of 2^20 and more, those very close to a multiple of pi/2, infinities and NaNs go
+// to the library functions.
 #pragma once
 
 #include <cmath>
