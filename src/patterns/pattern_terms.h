@@ -45,13 +45,13 @@ constexpr Word operator*(Word a, Word b) {
 // [e]: the wrapped integer term as a real.
 [[gnu::always_inline]] inline Real I(Word e) { return static_cast<std::int16_t>(e.bits); }
 
-// TrigIndex(ToReal48(e)) in one step, straight from the extended format. With M the 64-bit
-// significand and E the exponent of e, ToReal48 gives |e| = K * 2^(E - 39) with
-// K = (M div 2^24) + bit 23 of M, 2^39 <= K <= 2^40; K = 2^40 is the carry into the exponent
-// and names the same value, so it needs no step of its own. Trunc(|e| * 1000) is then
-// (K * 1000) >> (39 - E). Whatever rounds to zero in Real48 (below 2^-128, zero, denormals)
-// has a shift of 64 or more and reads entry 0; so does everything too large for the
-// 32-bit truncation, infinities and NaNs included, as in TrigIndex.
+// The table index of e from its 64-bit significand M and its exponent E, in one step.
+// ToReal48 gives |e| = K * 2^(E - 39) with K = (M div 2^24) + bit 23 of M, 2^39 <= K <= 2^40;
+// K = 2^40 is the carry into the exponent and names the same value, so it needs no step of
+// its own. Trunc(|e| * 1000) is then (K * 1000) >> (39 - E). Whatever rounds to zero in
+// Real48 (below 2^-128, zero, denormals) has a shift of 64 or more and reads entry 0; so does
+// everything too large for the 32-bit truncation, infinities and NaNs included, as in
+// TrigIndex.
 [[gnu::always_inline]] inline std::uint32_t IndexFromSignificand(std::uint64_t significand,
                                                                  std::uint32_t exponent) {
   const std::uint32_t shift = 39u - exponent;  // wraps when E > 39
@@ -81,6 +81,8 @@ constexpr Word operator*(Word a, Word b) {
   return (bits & 0xFFF) != 0 || static_cast<Real>(d) == e;
 }
 
+// TrigIndex(ToReal48(e)): from the nearest double where it stands in for e, else from the
+// 80-bit format.
 [[gnu::always_inline]] inline std::uint32_t LookupIndex(Real e) {
   std::uint64_t bits;
   if (!NearestDoubleKeepsReal48(e, bits)) return LookupIndexOfExtended(e);
