@@ -9,8 +9,13 @@ namespace chroma::patterns {
 
 namespace {
 
+struct Formulas {
+  template <class Real, class Word>
+  [[gnu::always_inline]] static IntegerResult<Real> Value(int pattern, Real x, Real y, Word X, Word Y);
+};
+
 template <class Real, class Word>
-[[gnu::always_inline]] inline IntegerResult<Real> Value(int pattern, Real x, Real y, Word X, Word Y) {
+inline IntegerResult<Real> Formulas::Value(int pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 0: return T(I((X + 500) * (Y + 2000)) / 2 / (I(Y + 200) / I(X + 200)));
     case 1: return T(B1(X, Y) * 255);
@@ -52,18 +57,7 @@ template <class Real, class Word>
   }
 }
 
-template <int Pattern>
-void RenderColumn(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
-  RenderColumnWith<kColumnLanesOf[Pattern]>([](auto x, auto y, auto X, auto Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); },
-                   x, y0, count, out);
-}
-
-template <std::size_t... Offset>
-constexpr std::array<ColumnRenderer, sizeof...(Offset)> Renderers(std::index_sequence<Offset...>) {
-  return {&RenderColumn<0 + static_cast<int>(Offset)>...};
-}
-
-constexpr auto kRenderers = Renderers(std::make_index_sequence<35>{});
+constexpr auto kRenderers = ColumnRenderersOf<Formulas, 0>(std::make_index_sequence<35>{});
 
 }  // namespace
 

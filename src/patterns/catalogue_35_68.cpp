@@ -8,8 +8,13 @@ namespace chroma::patterns {
 
 namespace {
 
+struct Formulas {
+  template <class Real, class Word>
+  [[gnu::always_inline]] static IntegerResult<Real> Value(int pattern, Real x, Real y, Word X, Word Y);
+};
+
 template <class Real, class Word>
-[[gnu::always_inline]] inline IntegerResult<Real> Value(int pattern, Real x, Real y, Word X, Word Y) {
+inline IntegerResult<Real> Formulas::Value(int pattern, Real x, Real y, Word X, Word Y) {
   switch (pattern) {
     case 35: return Div(T(S(y / 15) * 100 + C(x / 15) * 100 + I(2 * Y) + I(2 * X) + Q(x, y) * 700), 2);
     case 36: return T(S(I(X + 100) / 20) * S(I(Y + 100) / 35) * 150 + Q(x, y) * 500);
@@ -52,18 +57,7 @@ template <class Real, class Word>
   }
 }
 
-template <int Pattern>
-void RenderColumn(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
-  RenderColumnWith<kColumnLanesOf[Pattern]>([](auto x, auto y, auto X, auto Y) __attribute__((always_inline)) { return Value(Pattern, x, y, X, Y); },
-                   x, y0, count, out);
-}
-
-template <std::size_t... Offset>
-constexpr std::array<ColumnRenderer, sizeof...(Offset)> Renderers(std::index_sequence<Offset...>) {
-  return {&RenderColumn<35 + static_cast<int>(Offset)>...};
-}
-
-constexpr auto kRenderers = Renderers(std::make_index_sequence<34>{});
+constexpr auto kRenderers = ColumnRenderersOf<Formulas, 35>(std::make_index_sequence<34>{});
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "video/exact_functions.h"
 #include "patterns/real48.h"
@@ -109,9 +110,8 @@ constexpr Word operator*(Word a, Word b) {
   if (NearestDoubleKeepsReal48(e, bits)) {
     const std::uint64_t magnitude = bits & ~kSign;
     if (magnitude < kSmallest) return 0;
-    if ((bits & 0x1FFF) == 0 && magnitude < kBeyond && static_cast<Real>(std::bit_cast<double>(bits)) == e) {
-      return e;
-    }
+    // With bits 0..11 clear, d stands in for e only by being e.
+    if ((bits & 0x1FFF) == 0 && magnitude < kBeyond) return e;
     const std::uint64_t rounded = (magnitude + (std::uint64_t{1} << 12)) & ~std::uint64_t{0x1FFF};
     if (rounded < kBeyond) return std::bit_cast<double>(rounded | (bits & kSign));
   }
@@ -337,6 +337,21 @@ constexpr std::array<int, 69> kColumnLanesOf = {
 
 // One column renderer per pattern, for patterns 0..34 and 35..68.
 using ColumnRenderer = void (*)(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out);
+
+// The renderers of patterns First, First + 1, ... of a catalogue whose formulas are
+// Formulas::Value(pattern, x, y, X, Y).
+template <class Formulas, int Pattern>
+void RenderColumnOf(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
+  RenderColumnWith<kColumnLanesOf[Pattern]>(
+      [](auto x, auto y, auto X, auto Y) __attribute__((always_inline)) { return Formulas::Value(Pattern, x, y, X, Y); },
+      x, y0, count, out);
+}
+
+template <class Formulas, int First, std::size_t... Offset>
+constexpr std::array<ColumnRenderer, sizeof...(Offset)> ColumnRenderersOf(std::index_sequence<Offset...>) {
+  return {&RenderColumnOf<Formulas, First + static_cast<int>(Offset)>...};
+}
+
 extern const std::array<ColumnRenderer, 35>& ColumnRenderers0To34;
 extern const std::array<ColumnRenderer, 34>& ColumnRenderers35To68;
 
