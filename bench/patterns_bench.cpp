@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "patterns/pattern_color.h"
-#include "shell/settings.h"
-#include "video/trig_tables.h"
+#include "patterns/trig_tables.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "patterns/pattern_color.h"
-#include "platform/gif_encoder.h"
-#include "platform/png_writer.h"
-#include "platform/recording_picture.h"
-#include "platform/y4m_encoder.h"
-#include "video/trig_tables.h"
+#include "patterns/trig_tables.h"
+#include "record/gif_encoder.h"
+#include "record/png_writer.h"
+#include "record/recording_picture.h"
+#include "record/y4m_encoder.h"
 
 namespace chroma {
 namespace {

@@ -9,9 +9,9 @@
 #include "palette/palette.h"
 #include "render/mirror_layouts.h"
 #include "render/window_motion.h"
-#include "shell/driver.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "video/screen_buffer.h"
 
 namespace chroma {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal/half_block_renderer.h"
+#include "terminal/half_block_renderer.h"
 #include "video/frame.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/text_picture.h"
 #include "video/frame.h"
 #include "video/screen_buffer.h"
+#include "video/text_picture.h"
 #include "video/text_screen.h"
 
 #ifdef CHROMA_HAVE_WINDOW
 #include <SDL.h>
 
-#include "platform/window/window_picture.h"
+#include "window/window_picture.h"
 #endif
 
 namespace {

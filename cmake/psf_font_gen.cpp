@@ -1,5 +1,5 @@
 // Build-time tool: reads an 8x16 PSF console font (version 1 or 2, gzipped or plain) and
-// writes a C++ source with its glyphs and its Unicode table (see src/platform/console_font.h).
+// writes a C++ source with its glyphs and its Unicode table (see src/video/console_font.h).
 //   psf_font_gen FONT.psf[.gz] OUT.cpp
 #include <zlib.h>
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   out += "// Generated at build time from ";
   out += argv[1];
   out += " by psf_font_gen; do not edit.\n";
-  out += "#include \"platform/console_font.h\"\n\nnamespace chroma {\n\n";
+  out += "#include \"video/console_font.h\"\n\nnamespace chroma {\n\n";
   out += "const std::size_t kConsoleFontGlyphCount = " + std::to_string(glyphs) + ";\n";
   out += "const std::uint8_t kConsoleFontGlyphs[][16] = {\n";
   char cell[8];

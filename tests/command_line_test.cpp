@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "shell/command_line.h"
-#include "shell/settings.h"
+#include "state/settings.h"
 #include "support/capture_platform.h"
 #include "support/run_program.h"
 

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "render/mirror_layouts.h"
 #include "shell/driver.h"
+#include "state/program_state.h"
 #include "support/run_program.h"
 
 namespace chroma {

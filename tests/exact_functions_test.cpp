@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "video/exact_functions.h"
+#include "patterns/exact_functions.h"
 
 namespace chroma {
 namespace {

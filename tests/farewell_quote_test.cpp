@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "headless/headless_platform.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "screens/farewell_quote.h"
-#include "shell/options.h"
-#include "shell/random.h"
+#include "state/random.h"
 #include "support/run_program.h"
 
 namespace chroma {

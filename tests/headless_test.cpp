@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/headless_platform.h"
+#include "headless/headless_platform.h"
 #include "platform/key_script.h"
 #include "platform/quit_request.h"
 #include "support/png_reading.h"

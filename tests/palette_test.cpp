@@ -9,8 +9,8 @@
 
 #include "palette/palette.h"
 #include "platform/platform.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "support/quiet_platform.h"
 #include "video/color_table.h"
 

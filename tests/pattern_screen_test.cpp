@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "screens/pattern_screen.h"
-#include "shell/driver.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "support/screen_probe.h"
 #include "video/color_table.h"
 #include "video/display_mode.h"

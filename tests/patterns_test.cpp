@@ -11,8 +11,8 @@
 #include "patterns/pattern_color.h"
 #include "patterns/pattern_terms.h"
 #include "patterns/real48.h"
-#include "shell/settings.h"
-#include "video/trig_tables.h"
+#include "patterns/trig_tables.h"
+#include "state/settings.h"
 
 namespace chroma {
 namespace {
@@ -116,18 +116,13 @@ TEST_F(PatternsTest, ReferenceColoursOfAllPatterns) {
   }
 }
 
-TEST_F(PatternsTest, PatternColorFollowsThePatternSetting) {
-  const std::uint8_t saved = Settings.Pattern;
-  Settings.Pattern = 0;
-  EXPECT_EQ(PatternColor(0, 0), 32);
-  Settings.Pattern = 68;
-  EXPECT_EQ(PatternColor(0, 0), 135);
+TEST_F(PatternsTest, PatternColorOfTheFirstAndLastPatternAndBeyond) {
+  EXPECT_EQ(PatternColorOf(0, 0, 0), 32);
+  EXPECT_EQ(PatternColorOf(68, 0, 0), 135);
   for (int pattern : {69, 70, 200, 255}) {
-    Settings.Pattern = static_cast<std::uint8_t>(pattern);
-    EXPECT_EQ(PatternColor(160, 100), 0) << pattern;
-    EXPECT_EQ(PatternColor(319, 199), 0) << pattern;
+    EXPECT_EQ(PatternColorOf(static_cast<std::uint8_t>(pattern), 160, 100), 0) << pattern;
+    EXPECT_EQ(PatternColorOf(static_cast<std::uint8_t>(pattern), 319, 199), 0) << pattern;
   }
-  Settings.Pattern = saved;
 }
 
 TEST_F(PatternsTest, IntegerTermsWrapIn16Bits) {

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/recorder.h"
-#include "platform/text_picture.h"
-#include "platform/y4m_encoder.h"
+#include "record/recorder.h"
+#include "record/y4m_encoder.h"
 #include "support/gif_reading.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
+#include "video/text_picture.h"
 
 namespace chroma {
 namespace {

@@ -9,7 +9,8 @@
 
 #include "screens/farewell_quote.h"
 #include "shell/driver.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/settings.h"
 #include "video/display_mode.h"
 
 namespace chroma {

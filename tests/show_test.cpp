@@ -10,19 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "headless/headless_platform.h"
 #include "patterns/pattern_color.h"
-#include "platform/headless_platform.h"
+#include "patterns/trig_tables.h"
 #include "platform/key_script.h"
+#include "render/mirror_layouts.h"
 #include "render/render_texture.h"
 #include "render/show.h"
 #include "render/window_motion.h"
 #include "shell/driver.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
 #include "video/screen_buffer.h"
-#include "video/trig_tables.h"
 
 namespace chroma {
 namespace {
@@ -71,7 +73,7 @@ TEST_F(ShowTest, TextureIsThePatternWithOneDrawPerPixelAtStatic0) {
   for (int x = 0; x < 320; ++x)
     for (int y = 0; y < 200; ++y)
       ASSERT_EQ(GetPixel(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), *SourceScreen),
-                PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))) << x << "," << y;
+                PatternColorOf(Settings.Pattern, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))) << x << "," << y;
   EXPECT_EQ(WorkScreen->pixels, SourceScreen->pixels) << "Mirror 4 starts from the texture";
   const double next = Random();
   Randomize(3);
@@ -96,7 +98,7 @@ TEST_F(ShowTest, StaticNoiseIsDrawnColumnByColumnAndWraps) {
   int wrapped = 0;
   for (int x = 0; x < 320; ++x)
     for (int y = 0; y < 200; ++y) {
-      const int sum = PatternColor(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) + RandomBelow(255);
+      const int sum = PatternColorOf(Settings.Pattern, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) + RandomBelow(255);
       wrapped += sum >= 256;
       ASSERT_EQ(GetPixel(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), *SourceScreen), sum % 256);
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace chroma {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal/half_block_renderer.h"
 #include "support/terminal_emulator.h"
+#include "terminal/half_block_renderer.h"
 #include "video/text_screen.h"
 
 namespace chroma {

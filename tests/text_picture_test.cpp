@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_picture.h"
 #include "video/frame.h"
+#include "video/text_picture.h"
 #include "video/text_screen.h"
 
 #ifdef CHROMA_HAVE_WINDOW
-#include "platform/window/window_keys.h"
+#include "window/window_keys.h"
 #endif
 
 namespace chroma {

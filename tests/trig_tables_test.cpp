@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "patterns/real48.h"
-#include "video/trig_tables.h"
+#include "patterns/trig_tables.h"
 
 namespace chroma {
 namespace {

@@ -2,7 +2,7 @@
 // gaps of black.
 #include "palette/palette.h"
 
-#include "shell/random.h"
+#include "state/random.h"
 #include "video/color_table.h"
 
 namespace chroma {

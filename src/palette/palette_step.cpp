@@ -1,7 +1,7 @@
 // Whole-table operations on the colour table and the step that animates the current palette.
 #include "palette/palette.h"
 
-#include "shell/settings.h"
+#include "state/settings.h"
 #include "video/color_table.h"
 
 namespace chroma {

@@ -2,7 +2,7 @@
 // turning back toward the colour of entry 0 near the end of the table.
 #include "palette/palette.h"
 
-#include "shell/random.h"
+#include "state/random.h"
 #include "video/color_table.h"
 
 namespace chroma {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/random.h"
+#include "state/random.h"
 #include "video/color_table.h"
 
 namespace chroma {

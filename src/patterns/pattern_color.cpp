@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "patterns/pattern_terms.h"
-#include "shell/settings.h"
 
 namespace chroma {
 
@@ -24,10 +23,6 @@ std::uint8_t PatternColorOf(std::uint8_t pattern, std::int16_t x, std::int16_t y
   std::uint8_t color = 0;
   RenderPatternColumn(pattern, x, y, 1, &color);
   return color;
-}
-
-std::uint8_t PatternColor(std::int16_t x, std::int16_t y) {
-  return PatternColorOf(Settings.Pattern, x, y);
 }
 
 }  // namespace chroma

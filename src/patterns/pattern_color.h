@@ -3,15 +3,12 @@
 
 #include <cstdint>
 
+#include "state/program_state.h"
+
 namespace chroma {
 
-constexpr int kPatternCount = 69;
-
-// Evaluates the formula selected by Settings.Pattern at (x, y) and returns the low 8 bits
-// of its integer result. A Pattern above 68 gives 0. Pure: reads only the trig tables.
-std::uint8_t PatternColor(std::int16_t x, std::int16_t y);
-
-// The same for an explicit pattern number.
+// Evaluates the formula of `pattern` at (x, y) and returns the low 8 bits of its integer
+// result. A pattern above 68 gives 0. Pure: reads only the trig tables.
 std::uint8_t PatternColorOf(std::uint8_t pattern, std::int16_t x, std::int16_t y);
 
 // PatternColorOf(pattern, x, y) for y = y0 .. y0 + count - 1 (wrapping as a 16-bit integer),

@@ -22,9 +22,9 @@
 #include <limits>
 #include <utility>
 
-#include "video/exact_functions.h"
+#include "patterns/exact_functions.h"
 #include "patterns/real48.h"
-#include "video/trig_tables.h"
+#include "patterns/trig_tables.h"
 
 namespace chroma::patterns {
 

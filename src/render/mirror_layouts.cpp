@@ -13,11 +13,16 @@
 #include "platform/platform.h"
 #include "render/layout_notation.h"
 #include "render/window_motion.h"
-#include "shell/driver.h"
-#include "shell/settings.h"
+#include "state/settings.h"
 #include "video/screen_buffer.h"
 
 namespace chroma {
+
+std::array<std::uint8_t, 160> FoldTable{};
+
+void BuildFoldTable() {
+  for (int i = 0; i < 160; ++i) FoldTable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(5 * i / 8);
+}
 
 namespace {
 

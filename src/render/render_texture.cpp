@@ -5,8 +5,8 @@
 
 #include "patterns/pattern_color.h"
 #include "platform/platform.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "video/screen_buffer.h"
 
 namespace chroma {

@@ -4,9 +4,9 @@
 #include "render/mirror_layouts.h"
 #include "render/render_texture.h"
 #include "render/window_motion.h"
-#include "shell/driver.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "video/screen_buffer.h"
 
 namespace chroma {
@@ -70,7 +70,7 @@ void ChooseNextPattern() {
   for (const std::uint8_t flag : PatternEnabled) any = any || flag == 1;
   if (!any) return;
   do {
-    Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(69));
+    Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(kPatternCount));
   } while (PatternEnabled[Settings.Pattern] != 1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "palette/palette.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
+#include "state/settings.h"
 
 namespace chroma {
 

@@ -1,7 +1,7 @@
 #include "screens/farewell_quote.h"
 
 #include "platform/platform.h"
-#include "shell/random.h"
+#include "state/random.h"
 
 namespace chroma {
 

@@ -1,8 +1,8 @@
 #include "screens/leave_screen.h"
 
 #include "palette/palette.h"
-#include "shell/driver.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/settings.h"
 #include "video/display_mode.h"
 #include "video/screen_buffer.h"
 

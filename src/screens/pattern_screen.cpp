@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "screens/leave_screen.h"
 #include "screens/settings_screen.h"
-#include "shell/driver.h"
+#include "state/program_state.h"
 #include "video/display_mode.h"
 #include "video/text_screen.h"
 
@@ -14,7 +14,6 @@ namespace chroma {
 
 namespace {
 
-constexpr int kPatternCount = 69;
 constexpr int kEntriesPerLine = 6;
 constexpr unsigned kGradientStepMs = 50;
 

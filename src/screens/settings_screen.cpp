@@ -6,8 +6,8 @@
 
 #include "platform/platform.h"
 #include "screens/leave_screen.h"
-#include "shell/driver.h"
-#include "shell/settings.h"
+#include "state/program_state.h"
+#include "state/settings.h"
 #include "video/color_table.h"
 #include "video/display_mode.h"
 #include "video/text_screen.h"

@@ -5,31 +5,25 @@
 #include <vector>
 
 #include "palette/palette.h"
-#include "platform/create_platform.h"
+#include "patterns/trig_tables.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/quit_request.h"
+#include "render/mirror_layouts.h"
 #include "render/show.h"
 #include "screens/farewell_quote.h"
 #include "screens/pattern_screen.h"
 #include "screens/settings_screen.h"
 #include "shell/command_line.h"
-#include "shell/options.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "shell/create_platform.h"
+#include "state/program_state.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "video/display_mode.h"
 #include "video/screen_buffer.h"
 #include "video/text_screen.h"
-#include "video/trig_tables.h"
 
 namespace chroma {
-
-std::array<std::uint8_t, 69> PatternEnabled{};
-std::array<std::uint8_t, 160> FoldTable{};
-char LastKey = '\0';
-
-void BuildFoldTable() {
-  for (int i = 0; i < 160; ++i) FoldTable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(5 * i / 8);
-}
 
 namespace {
 
@@ -47,7 +41,7 @@ int ClosePlatform(int status) {
 int RunDriver(const Options& options) {
   ClearTextScreen();
   Randomize(options.seed ? *options.seed : ThePlatform().ClockSeed());
-  Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(69));
+  Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(kPatternCount));
   SetDefaultSettings();
   ParseCommandLine();
   if (Settings.ArgumentError != "No") return ClosePlatform(kExitArgumentError);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "patterns/pattern_color.h"
-#include "video/trig_tables.h"
+#include "patterns/trig_tables.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

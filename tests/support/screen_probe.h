@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "headless/headless_platform.h"
 #include "platform/key_script.h"
+#include "platform/options.h"
 #include "platform/platform.h"
-#include "shell/options.h"
 #include "video/color_table.h"
 #include "video/text_screen.h"
 
@@ -121,9 +121,9 @@ inline ::testing::AssertionResult SameScreen(const TextCells& expected, const Te
 
 #include "palette/palette.h"
 #include "screens/settings_screen.h"
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "shell/driver.h"
+#include "state/program_state.h"
+#include "state/random.h"
+#include "state/settings.h"
 #include "video/display_mode.h"
 #include "video/screen_buffer.h"
 

@@ -1,0 +1,48 @@
+#include "backend/frame_tap.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/quit_request.h"
+
+namespace chroma {
+
+FrameTap::FrameTap(const Options& options, std::unique_ptr<Recorder> recorder)
+    : frame_limit_(options.frames.value_or(0)),
+      recorder_(std::move(recorder)),
+      frame_(recorder_ ? std::make_unique<Frame>() : nullptr) {}
+
+void FrameTap::TakeRecorder(std::unique_ptr<Recorder> recorder) {
+  recorder_ = std::move(recorder);
+  frame_ = recorder_ ? std::make_unique<Frame>() : nullptr;
+}
+
+void FrameTap::FrameShown(double seconds) {
+  ++frames_;
+  Record(false, seconds);
+  if (frame_limit_ != 0 && frames_ >= frame_limit_) RequestQuit();
+}
+
+void FrameTap::TextShown(double seconds) { Record(true, seconds); }
+
+void FrameTap::Record(bool text_only, double seconds) {
+  if (!recorder_ || failed_) return;
+  if (text_only && !recorder_->RecordsText()) return;
+  CaptureFrame(*frame_);
+  if (text_only && frame_->mode != DisplayMode::Text) return;
+  if (!recorder_->AddFrame(*frame_, seconds)) {
+    failed_ = true;
+    RequestQuit();
+  }
+}
+
+bool FrameTap::Finish() {
+  if (!recorder_) return true;
+  std::string error;
+  const bool ok = recorder_->Finish(error);
+  if (!ok) std::fprintf(stderr, "chromaspindle: recording failed: %s\n", error.c_str());
+  recorder_.reset();
+  return ok;
+}
+
+}  // namespace chroma

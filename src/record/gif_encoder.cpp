@@ -1,0 +1,131 @@
+#include "record/gif_encoder.h"
+
+
+namespace chroma {
+
+namespace {
+
+constexpr unsigned kClearCode = 256;
+constexpr unsigned kEndCode = 257;
+constexpr unsigned kFirstCode = 258;
+constexpr unsigned kCodeLimit = 4095;  // the table is cleared when the next code would be this
+
+void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+}  // namespace
+
+GifLzw::GifLzw() : next_(static_cast<std::size_t>(4096) * 256, 0) { used_.reserve(4096); }
+
+void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out) {
+  out.push_back(8);
+  // At most 12 bits per pixel plus the clear codes, rounded up to whole 64-bit stores.
+  packed_.resize(count * 2 + 64);
+  std::uint8_t* cursor = packed_.data();
+  std::uint64_t bits = 0;
+  unsigned bit_count = 0;
+  unsigned width = 9;
+  unsigned next_code = kFirstCode;
+
+  // Emits a code; the width grows when the next code no longer fits, as decoders expect.
+  auto emit = [&](unsigned code) {
+    bits |= static_cast<std::uint64_t>(code) << bit_count;
+    bit_count += width;
+    if (bit_count >= 32) {
+      cursor[0] = static_cast<std::uint8_t>(bits);
+      cursor[1] = static_cast<std::uint8_t>(bits >> 8);
+      cursor[2] = static_cast<std::uint8_t>(bits >> 16);
+      cursor[3] = static_cast<std::uint8_t>(bits >> 24);
+      cursor += 4;
+      bits >>= 32;
+      bit_count -= 32;
+    }
+    if (next_code >= (1u << width) && width < 12) ++width;
+  };
+  auto clear_table = [&] {
+    for (std::uint32_t entry : used_) next_[entry] = 0;
+    used_.clear();
+  };
+
+  clear_table();
+  emit(kClearCode);
+  if (count > 0) {
+    unsigned prefix = pixels[0];
+    for (std::size_t i = 1; i < count; ++i) {
+      const unsigned pixel = pixels[i];
+      const std::uint32_t entry = (prefix << 8) | pixel;
+      const unsigned found = next_[entry];
+      if (found != 0) {
+        prefix = found;
+        continue;
+      }
+      emit(prefix);
+      if (next_code >= kCodeLimit) {
+        emit(kClearCode);
+        clear_table();
+        next_code = kFirstCode;
+        width = 9;
+      } else {
+        next_[entry] = static_cast<std::uint16_t>(next_code++);
+        used_.push_back(entry);
+      }
+      prefix = pixel;
+    }
+    emit(prefix);
+  }
+  emit(kEndCode);
+  while (bit_count > 0) {
+    *cursor++ = static_cast<std::uint8_t>(bits & 0xFF);
+    bits >>= 8;
+    bit_count = bit_count > 8 ? bit_count - 8 : 0;
+  }
+
+  // Sub-blocks of at most 255 bytes, then the terminator.
+  const std::size_t size = static_cast<std::size_t>(cursor - packed_.data());
+  out.reserve(out.size() + size + size / 255 + 2);
+  for (std::size_t offset = 0; offset < size; offset += 255) {
+    const std::size_t block = size - offset < 255 ? size - offset : 255;
+    out.push_back(static_cast<std::uint8_t>(block));
+    out.insert(out.end(), packed_.begin() + static_cast<std::ptrdiff_t>(offset),
+               packed_.begin() + static_cast<std::ptrdiff_t>(offset + block));
+  }
+  out.push_back(0);
+}
+
+void AppendGifHeader(int width, int height, bool square_pixels, std::vector<std::uint8_t>& out) {
+  static constexpr char kSignature[] = "GIF89a";
+  out.insert(out.end(), kSignature, kSignature + 6);
+  PutWord(out, static_cast<unsigned>(width));
+  PutWord(out, static_cast<unsigned>(height));
+  out.push_back(0x70);  // no global colour table; 8 bits of colour resolution
+  out.push_back(0);     // background colour
+  // Pixel aspect (n + 15) / 64 = width / height: 38 is 5:6 as near as it goes.
+  out.push_back(square_pixels ? 0 : 38);
+  static constexpr std::uint8_t kLoop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                                           '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
+  out.insert(out.end(), kLoop, kLoop + sizeof kLoop);
+}
+
+void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out) {
+  if (delay > kGifMaxDelay) delay = kGifMaxDelay;
+  // Graphic control: the picture stays in place, no transparency, the delay.
+  const std::uint8_t control[] = {0x21, 0xF9, 0x04, 0x04, static_cast<std::uint8_t>(delay & 0xFF),
+                                  static_cast<std::uint8_t>(delay >> 8), 0x00, 0x00};
+  out.insert(out.end(), control, control + sizeof control);
+  out.push_back(0x2C);
+  PutWord(out, 0);
+  PutWord(out, 0);
+  PutWord(out, static_cast<unsigned>(picture.width));
+  PutWord(out, static_cast<unsigned>(picture.height));
+  out.push_back(0x87);  // a local colour table of 256 entries
+  for (const Rgb& color : picture.colors) {
+    out.push_back(color.r);
+    out.push_back(color.g);
+    out.push_back(color.b);
+  }
+  lzw.Encode(picture.indexes.data(), picture.indexes.size(), out);
+}
+
+}  // namespace chroma

@@ -1,0 +1,35 @@
+// GIF89a encoding of recording pictures: an animation that loops for ever, each frame a
+// full picture with its own 256-entry colour table, since the colours change every frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "record/recording_picture.h"
+
+namespace chroma {
+
+// The LZW compressor of GIF image data (minimum code size 8). Keeps its code table between
+// calls, so one encoder serves a whole recording without allocating.
+class GifLzw {
+ public:
+  GifLzw();
+  // Appends the minimum code size, the compressed data in sub-blocks and the block terminator.
+  void Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out);
+
+ private:
+  std::vector<std::uint16_t> next_;  // [prefix code * 256 + pixel] -> code, 0 when absent
+  std::vector<std::uint32_t> used_;  // entries of next_ set since the last clear
+  std::vector<std::uint8_t> packed_;
+};
+
+// Header, logical screen (no global colour table) and the loop-for-ever extension.
+void AppendGifHeader(int width, int height, bool square_pixels, std::vector<std::uint8_t>& out);
+
+// One frame shown for `delay` hundredths of a second (at most 65535).
+void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);
+
+constexpr std::uint8_t kGifTrailer = 0x3B;
+constexpr unsigned kGifMaxDelay = 65535;
+
+}  // namespace chroma

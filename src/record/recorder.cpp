@@ -1,0 +1,277 @@
+#include "record/recorder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "record/png_writer.h"
+#include "record/y4m_encoder.h"
+
+namespace chroma {
+
+namespace {
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+bool PrepareDirectory(const std::string& target, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(target, ec);
+  if (ec || !std::filesystem::is_directory(target)) {
+    error = "cannot create the directory '" + target + "': " + (ec ? ec.message() : "not a directory");
+    return false;
+  }
+  // A directory we cannot write into fails now, not at the first frame.
+  RecordingFile probe;
+  if (!probe.Open(target + "probe", error)) {
+    error = "cannot write into the directory '" + target + "'";
+    return false;
+  }
+  probe.Discard();
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& error) {
+  const std::string& target = options.record;
+  if (target.empty()) return nullptr;
+  Format format;
+  if (target.back() == '/') {
+    format = Format::PngFrames;
+  } else if (EndsWith(target, ".gif")) {
+    format = Format::Gif;
+  } else if (target == "-" || EndsWith(target, ".y4m")) {
+    format = Format::Y4m;
+  } else {
+    error = "cannot record to '" + target +
+            "': name a directory ending in '/', a FILE.gif, a FILE.y4m or - for standard output";
+    return nullptr;
+  }
+  if (target == "-") {
+    if (options.display == DisplayChoice::Terminal) {
+      error = "cannot record to standard output while the terminal display draws on it";
+      return nullptr;
+    }
+    if (::isatty(STDOUT_FILENO)) {
+      error = "standard output is a terminal; send the video into a program (for example '| ffmpeg -i - out.mp4')";
+      return nullptr;
+    }
+  } else if (format != Format::PngFrames && std::filesystem::is_directory(target)) {
+    error = "cannot record to '" + target + "': it is a directory";
+    return nullptr;
+  }
+  // A reader that goes away, or a file that may grow no more, shows as a failed write.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  auto recorder = std::make_unique<Recorder>(format, options);
+  if (!recorder->Start(target, error)) return nullptr;
+  return recorder;
+}
+
+Recorder::Recorder(Format format, const Options& options)
+    : format_(format),
+      layout_{options.scale > 0 ? options.scale : 1, options.record_text},
+      square_pixels_(options.square_pixels),
+      queue_(kQueueFrames),
+      timeline_(format == Format::Gif ? 100 : kY4mFramesPerSecond, format == Format::Gif ? 2 : 1) {}
+
+Recorder::~Recorder() {
+  if (!finished_) {
+    std::string ignored;
+    Finish(ignored);
+  }
+}
+
+bool Recorder::Start(const std::string& target, std::string& error) {
+  switch (format_) {
+    case Format::PngFrames:
+      if (!PrepareDirectory(target, error)) return false;
+      directory_ = target;
+      break;
+    case Format::Gif:
+      lzw_ = std::make_unique<GifLzw>();
+      if (!file_.Open(target, error)) return false;
+      AppendGifHeader(layout_.Width(), layout_.Height(), square_pixels_, bytes_);
+      break;
+    case Format::Y4m: {
+      if (!file_.Open(target, error)) return false;
+      const std::string header = Y4mHeader(layout_.Width(), layout_.Height(), square_pixels_);
+      bytes_.assign(header.begin(), header.end());
+      break;
+    }
+  }
+  if (format_ != Format::PngFrames) {
+    if (!file_.Write(bytes_.data(), bytes_.size(), error)) {
+      file_.Discard();
+      return false;
+    }
+    file_.MarkWhole();
+  }
+  worker_ = std::thread([this] { Work(); });
+  return true;
+}
+
+bool Recorder::AddFrame(const Frame& frame, double seconds) {
+  if (failed_.load()) return false;
+  if (frame.mode == DisplayMode::Text && !layout_.with_text) return true;
+  std::size_t slot;
+  {
+    std::unique_lock lock(mutex_);
+    if (finished_ || closing_) return false;
+    space_free_.wait(lock, [this] { return count_ < queue_.size() || failed_.load(); });
+    if (failed_.load()) return false;
+    slot = (head_ + count_) % queue_.size();
+  }
+  // Only this thread fills slots, and the encoder leaves this one alone until it is counted.
+  queue_[slot].frame = frame;
+  queue_[slot].seconds = seconds;
+  {
+    std::lock_guard lock(mutex_);
+    ++count_;
+  }
+  frame_waiting_.notify_one();
+  return true;
+}
+
+void Recorder::Fail(const std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (!failed_.load()) error_ = error;
+  failed_.store(true);
+  space_free_.notify_all();
+}
+
+void Recorder::Work() {
+  for (;;) {
+    std::size_t slot;
+    {
+      std::unique_lock lock(mutex_);
+      frame_waiting_.wait(lock, [this] { return count_ > 0 || closing_; });
+      if (count_ == 0) return;
+      slot = head_;
+    }
+    if (!failed_.load()) {
+      std::string error;
+      if (!Encode(queue_[slot].frame, queue_[slot].seconds, error)) Fail(error);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      head_ = (head_ + 1) % queue_.size();
+      --count_;
+    }
+    space_free_.notify_one();
+  }
+}
+
+bool Recorder::Encode(const Frame& frame, double seconds, std::string& error) {
+  if (format_ == Format::PngFrames) return WritePng(frame, error);
+  if (timeline_.Started() && SameFrame(frame, held_[static_cast<std::size_t>(latest_slot_)])) {
+    timeline_.Repeat(seconds);
+    return true;
+  }
+  done_.clear();
+  const int slot = timeline_.Add(seconds, done_);
+  for (const FrameTimeline::Finished& finished : done_) {
+    if (!WriteHeld(finished, error)) return false;
+  }
+  held_[static_cast<std::size_t>(slot)] = frame;
+  latest_slot_ = slot;
+  return true;
+}
+
+bool Recorder::WriteHeld(const FrameTimeline::Finished& finished, std::string& error) {
+  DrawRecordingPicture(held_[static_cast<std::size_t>(finished.slot)], layout_, picture_);
+  std::int64_t units = finished.units;
+  if (format_ == Format::Gif) {
+    bytes_.clear();
+    AppendGifFrame(picture_, kGifMaxDelay, *lzw_, bytes_);
+    // Longer than a GIF delay can say: the same frame again, then the rest.
+    while (units > 0) {
+      const auto delay = static_cast<unsigned>(std::min<std::int64_t>(units, kGifMaxDelay));
+      bytes_[4] = static_cast<std::uint8_t>(delay & 0xFF);
+      bytes_[5] = static_cast<std::uint8_t>(delay >> 8);
+      if (!file_.Write(bytes_.data(), bytes_.size(), error)) return false;
+      file_.MarkWhole();
+      ++frames_written_;
+      units -= delay;
+    }
+    return true;
+  }
+  MakeY4mFrame(picture_, bytes_);
+  for (; units > 0; --units) {
+    if (!file_.Write(bytes_.data(), bytes_.size(), error)) return false;
+    file_.MarkWhole();
+    ++frames_written_;
+  }
+  return true;
+}
+
+bool Recorder::WritePng(const Frame& frame, std::string& error) {
+  DrawRecordingPicture(frame, layout_, picture_);
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frames_written_ + 1));
+  const std::string path = directory_ + name;
+  std::string reason;
+  if (!WritePalettePng(picture_, square_pixels_, bytes_, reason)) {
+    error = "cannot write '" + path + "': " + reason;
+    return false;
+  }
+  RecordingFile file;
+  if (!file.Open(path, error) || !file.Write(bytes_.data(), bytes_.size(), error) || !file.Commit(error, false)) {
+    return false;
+  }
+  ++frames_written_;
+  return true;
+}
+
+bool Recorder::Finish(std::string& error) {
+  if (!finished_) {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+      finished_ = true;
+    }
+    frame_waiting_.notify_one();
+    if (worker_.joinable()) worker_.join();
+
+    std::string reason;
+    if (format_ != Format::PngFrames && !failed_.load()) {
+      done_.clear();
+      timeline_.Finish(done_);
+      bool ok = true;
+      for (const FrameTimeline::Finished& finished : done_) {
+        if (ok && !WriteHeld(finished, reason)) ok = false;
+      }
+      if (ok && format_ == Format::Gif && frames_written_ > 0 && !file_.Write(&kGifTrailer, 1, reason)) ok = false;
+      if (ok && frames_written_ == 0) {
+        file_.Discard();  // nothing was shown: an earlier recording stays as it was
+      } else if (ok && !file_.Commit(reason)) {
+        ok = false;
+      }
+      if (!ok) Fail(reason);
+    }
+    if (failed_.load() && format_ != Format::PngFrames) {
+      const std::uint8_t trailer = kGifTrailer;
+      const std::string kept =
+          file_.Abandon(format_ == Format::Gif ? std::string_view(reinterpret_cast<const char*>(&trailer), 1)
+                                               : std::string_view());
+      if (!kept.empty()) {
+        std::lock_guard lock(mutex_);
+        error_ += "; the frames recorded until then are in '" + kept + "'";
+      }
+    }
+  }
+  std::lock_guard lock(mutex_);
+  error = error_;
+  return !failed_.load();
+}
+
+}  // namespace chroma

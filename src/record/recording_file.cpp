@@ -1,0 +1,126 @@
+#include "record/recording_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace chroma {
+
+std::string PartialName(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t dot = target.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) {
+    return target + ".partial";
+  }
+  return target.substr(0, dot) + ".partial" + target.substr(dot);
+}
+
+RecordingFile::~RecordingFile() {
+  if (fd_ >= 0 && !standard_output_) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+std::string RecordingFile::Describe() const {
+  return standard_output_ ? std::string("standard output") : "'" + target_ + "'";
+}
+
+bool RecordingFile::Open(const std::string& target, std::string& error) {
+  target_ = target;
+  if (target == "-") {
+    standard_output_ = true;
+    fd_ = STDOUT_FILENO;
+    return true;
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = directory + "." + name + ".XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  fd_ = ::mkstemp(buffer.data());
+  if (fd_ < 0) {
+    error = "cannot write " + Describe() + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = buffer.data();
+  // The permissions of a file created the ordinary way (mkstemp makes it private).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
+  return true;
+}
+
+bool RecordingFile::Write(const void* data, std::size_t size, std::string& error) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd_, bytes, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE && standard_output_) {
+        error = "standard output was closed before the recording ended";
+      } else {
+        error = "cannot write " + Describe() + ": " + std::strerror(errno);
+      }
+      return false;
+    }
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
+    written_ += static_cast<std::uint64_t>(done);
+  }
+  return true;
+}
+
+bool RecordingFile::Commit(std::string& error, bool sync) {
+  if (standard_output_) return true;
+  if (fd_ < 0) return false;
+  const bool synced = !sync || ::fsync(fd_) == 0 || errno == EINVAL;
+  const int saved = errno;
+  if (!synced || ::close(fd_) != 0) {
+    error = "cannot write " + Describe() + ": " + std::strerror(synced ? errno : saved);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+    return false;
+  }
+  fd_ = -1;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = "cannot put the recording in place as " + Describe() + ": " + std::strerror(errno);
+    ::unlink(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string RecordingFile::Abandon(std::string_view tail) {
+  if (standard_output_ || fd_ < 0) return "";
+  std::string kept;
+  if (whole_ > 0 && ::ftruncate(fd_, static_cast<off_t>(whole_)) == 0 &&
+      ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET) >= 0) {
+    std::string ignored;
+    written_ = whole_;
+    Write(tail.data(), tail.size(), ignored);  // best effort: the frames are readable either way
+    kept = PartialName(target_);
+  }
+  ::close(fd_);
+  fd_ = -1;
+  if (kept.empty() || ::rename(temporary_.c_str(), kept.c_str()) != 0) {
+    ::unlink(temporary_.c_str());
+    return "";
+  }
+  return kept;
+}
+
+void RecordingFile::Discard() {
+  if (standard_output_ || fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+}
+
+}  // namespace chroma

@@ -1,0 +1,53 @@
+#include "record/y4m_encoder.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace chroma {
+
+namespace {
+std::uint8_t ToByte(double value) {
+  const double rounded = std::floor(value + 0.5);
+  if (rounded < 0) return 0;
+  if (rounded > 255) return 255;
+  return static_cast<std::uint8_t>(rounded);
+}
+}  // namespace
+
+std::string Y4mHeader(int width, int height, bool square_pixels) {
+  return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
+         std::to_string(kY4mFramesPerSecond) + ":1 Ip " + (square_pixels ? "A1:1" : "A5:6") +
+         " C444 XCOLORRANGE=LIMITED\n";
+}
+
+Ycbcr ToYcbcr(Rgb color) {
+  const double r = color.r / 255.0, g = color.g / 255.0, b = color.b / 255.0;
+  const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+  return {ToByte(16 + 219 * luma), ToByte(128 + 224 * (b - luma) / 1.772),
+          ToByte(128 + 224 * (r - luma) / 1.402)};
+}
+
+void MakeY4mFrame(const RecordingPicture& picture, std::vector<std::uint8_t>& out) {
+  std::array<std::uint8_t, 256> y, cb, cr;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const Ycbcr value = ToYcbcr(picture.colors[i]);
+    y[i] = value.y;
+    cb[i] = value.cb;
+    cr[i] = value.cr;
+  }
+  static constexpr char kFrame[] = "FRAME\n";
+  const std::size_t plane = picture.indexes.size();
+  out.resize(6 + 3 * plane);
+  std::memcpy(out.data(), kFrame, 6);
+  std::uint8_t* planes[3] = {out.data() + 6, out.data() + 6 + plane, out.data() + 6 + 2 * plane};
+  const std::uint8_t* indexes = picture.indexes.data();
+  for (std::size_t i = 0; i < plane; ++i) {
+    const std::uint8_t index = indexes[i];
+    planes[0][i] = y[index];
+    planes[1][i] = cb[index];
+    planes[2][i] = cr[index];
+  }
+}
+
+}  // namespace chroma

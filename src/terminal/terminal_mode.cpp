@@ -1,0 +1,137 @@
+#include "terminal/terminal_mode.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/quit_request.h"
+
+namespace chroma {
+
+namespace {
+
+// Alternate screen on, cursor hidden, colours reset, screen cleared.
+constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+// Cancel any half-sent sequence, end synchronized output, colours reset, cursor shown,
+// alternate screen off.
+constexpr char kRestoreBytes[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+
+std::atomic<int> gTaken{0};   // 1 while the terminal is in full-screen mode
+std::atomic<int> gResized{0};
+int gInFd = -1;
+int gOutFd = -1;
+bool gHaveSettings = false;
+termios gSaved{};
+struct sigaction gOldFatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+struct sigaction gOldWinch;
+
+extern "C" void OnFatalSignal(int signal_number) {
+  RestoreTerminalNow();
+  // The handler was reset to the default on entry: this ends the process as the signal would.
+  raise(signal_number);
+}
+
+extern "C" void OnResize(int) { gResized.store(1); }
+
+}  // namespace
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void RestoreTerminalNow() {
+  if (gTaken.exchange(0) == 0) return;
+  const int saved_errno = errno;
+  WriteAll(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  if (gHaveSettings) tcsetattr(gInFd, TCSANOW, &gSaved);
+  errno = saved_errno;
+}
+
+bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
+  if (gTaken.load() != 0) return true;
+  if (!isatty(out_fd)) {
+    error = "the terminal display needs a terminal on standard output";
+    return false;
+  }
+  // A quit signal from here on must find the terminal restorable.
+  InstallQuitHandlers();
+  gInFd = in_fd;
+  gOutFd = out_fd;
+  gHaveSettings = isatty(in_fd) && tcgetattr(in_fd, &gSaved) == 0;
+
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    sigaction(kFatalSignals[i], &fatal, &gOldFatal[i]);
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &gOldWinch);
+  SetEmergencyRestore(&RestoreTerminalNow);
+
+  gTaken.store(1);
+  if (gHaveSettings) {
+    termios raw = gSaved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    // Nothing written meanwhile needs newline translation (lines are held until the
+    // restore), and untranslated output costs the kernel far less per byte.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd, TCSAFLUSH, &raw);
+  }
+  WriteAll(out_fd, kEnterBytes, sizeof kEnterBytes - 1);
+  return true;
+}
+
+void LeaveTerminalMode() {
+  if (gTaken.exchange(0) == 0) return;
+  WriteAll(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  // Keys typed ahead are dropped rather than handed to the shell.
+  if (gHaveSettings) tcsetattr(gInFd, TCSAFLUSH, &gSaved);
+  SetEmergencyRestore(nullptr);
+  for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
+  }
+  sigaction(SIGWINCH, &gOldWinch, nullptr);
+}
+
+bool TakeResize() { return gResized.exchange(0) != 0; }
+
+TerminalSize QueryTerminalSize(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    return {static_cast<int>(ws.ws_col), static_cast<int>(ws.ws_row)};
+  }
+  return {80, 24};
+}
+
+}  // namespace chroma

@@ -1,0 +1,32 @@
+// The terminal's full-screen mode: alternate screen, hidden cursor, raw input without echo,
+// and its restoration on every way out. The restore bytes and the saved terminal settings
+// are ready before anything changes, and restoring uses write(2) and tcsetattr only, so it
+// also runs inside a signal handler: a fatal signal (SIGSEGV, SIGBUS, SIGABRT, SIGFPE,
+// SIGILL) restores the terminal and is then raised again; the second SIGINT restores it
+// before the process ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "terminal/half_block_renderer.h"
+
+namespace chroma {
+
+// Takes over the terminal on `out_fd` (input settings from `in_fd` when it is a terminal).
+// False with `error` set when `out_fd` is no terminal.
+bool EnterTerminalMode(int in_fd, int out_fd, std::string& error);
+// Gives the terminal back as it was; does nothing when it is not taken.
+void LeaveTerminalMode();
+// The async-signal-safe restore used by the signal handlers.
+void RestoreTerminalNow();
+
+// Whether the terminal was resized since the last call.
+bool TakeResize();
+// The terminal's size in cells (80x24 when it cannot be asked).
+TerminalSize QueryTerminalSize(int fd);
+
+// Writes all bytes, retrying after interruptions; false when the terminal is gone.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+}  // namespace chroma
