@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,57 @@ INSTANTIATE_TEST_SUITE_P(
                 "The quote value is incorect\nThe timer value is incorrect\n",
                 2, false}));
 
+// Options with a value in the space form, one dash, the end of the options, and the messages.
+const std::string kTryHelp = "usage: chromaspindle [OPTION ...] [Key:Value ...]\nTry 'chromaspindle --help'.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Conventions, CommandLineRunTest,
+    ::testing::Values(
+        RunCase{{"--seed", "5", "--start-time", "10:00", "--aspect", "square"}, "", 0, true},
+        RunCase{{"-seed", "5", "-record-text", "Mirror:2"}, "", 0, true},
+        RunCase{{"--", "--bogus", "-h", "Delay:1000"}, "", 0, true},  // settings words only
+        RunCase{{"--", "Delay:256"}, "The delay value is incorrect\n", 2, false},
+        RunCase{{"-"}, "", 0, true},  // a lone dash is a word like any other
+        RunCase{{"--colour=red"}, "chromaspindle: unknown option '--colour=red'\n" + kTryHelp, 2, false},
+        RunCase{{"-x", "Delay:5"}, "chromaspindle: unknown option '-x'\n" + kTryHelp, 2, false},
+        RunCase{{"-Delay:5"}, "chromaspindle: unknown option '-Delay:5'\n" + kTryHelp, 2, false},
+        RunCase{{"--scale"}, "chromaspindle: option '--scale' needs a value\n" + kTryHelp, 2, false},
+        RunCase{{"--scale", "99"}, "chromaspindle: bad value in '--scale 99'\n" + kTryHelp, 2, false},
+        RunCase{{"-fps", "x"}, "chromaspindle: bad value in '-fps x'\n" + kTryHelp, 2, false},
+        RunCase{{"--stats=1"}, "chromaspindle: option '--stats' takes no value\n" + kTryHelp, 2, false},
+        RunCase{{"--", "--scale", "99"}, "", 0, true}));
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the text ends with a whole line";
+  return lines;
+}
+
+TEST(CommandLineRunTest, HelpFitsEightyColumnsAndDashHIsHelp) {
+  const auto help = testing::RunProgram({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_TRUE(help.err.empty());
+  for (const std::string& line : Lines(help.out)) EXPECT_LE(line.size(), 79u) << line;
+  const auto short_help = testing::RunProgram({"Delay:5", "-h", "--bogus"});
+  EXPECT_EQ(short_help.exit_status, 0);
+  EXPECT_EQ(short_help.out, help.out);
+}
+
+TEST(CommandLineRunTest, VersionInTheGnuForm) {
+  const auto version = testing::RunProgram({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  const auto lines = Lines(version.out);
+  ASSERT_GE(lines.size(), 3u);
+  // The program's name and its version, which starts after the last space.
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(chromaspindle [0-9]+\.[0-9]+)"))) << lines[0];
+  EXPECT_EQ(lines[2].rfind("License MIT", 0), 0u) << lines[2];
+  EXPECT_EQ(testing::RunProgram({"-version"}).out, version.out);
+}
+
 TEST(CommandLineRunTest, OptionsOutsideTheSettings) {
   const auto unknown = testing::RunProgram({"--colour=red"});
   EXPECT_EQ(unknown.exit_status, 2);
@@ -164,7 +216,6 @@ TEST(CommandLineRunTest, OptionsOutsideTheSettings) {
                            "Pattern:", "Static:", "--display", "--record", "--seed", "--frames"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
-  EXPECT_EQ(testing::RunProgram({"--version"}).out, "Chromaspindle v5\n");
   EXPECT_EQ(testing::RunProgram({"--display=none", "--keys={Bogus}"}).exit_status, 2);
 }
 

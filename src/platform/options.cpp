@@ -8,17 +8,24 @@ namespace chroma {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: chromaspindle [Key:Value ...] [--display=auto|window|terminal|none] [--option ...]";
+constexpr const char* kUsage = "usage: chromaspindle [OPTION ...] [Key:Value ...]";
 
-constexpr const char* kHelp = R"(Chromaspindle v5 - a kaleidoscope of 69 colour patterns.
+constexpr const char* kVersion = "chromaspindle " CHROMA_VERSION "\n"
+    "Copyright (C) 2026 The Chromaspindle developers\n"
+    "License MIT <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// No line is wider than 79 columns.
+constexpr const char* kHelp = R"(usage: chromaspindle [OPTION ...] [Key:Value ...]
+A kaleidoscope of 69 colour patterns.
 
 Settings (Key:Value, case matters):
   Delay:0..255             pause in ms before each window column (default 0)
   LPS:1..159               window columns per palette step (default 100)
-  Mirror:1..9              mirror layout (default 1; 9 shows the texture itself)
+  Mirror:1..9              mirror layout (default 1; 9: the texture itself)
   Res:High|Medium|Low      resolution of the mirror layout (default High)
-  Palette:Simple|Tricolor|Bars   palette type (default Tricolor)
+  Palette:Simple|Tricolor|Bars  palette type (default Tricolor)
   Timer:0..255             minutes per pattern (default 1)
   Quotes:On|Off            quotation at exit (default On)
   Pattern:0..68            first pattern (default random)
@@ -28,20 +35,23 @@ Keys while the show runs:
   Space  quit          O  settings screen          P  pattern on/off screen
   any other key        next pattern
 
-Options:
-  --display=auto|window|terminal|none   where to show the picture (default auto)
+Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
+  --display=auto|window|terminal|none  where to show the picture (default auto)
   --fullscreen             start the window in fullscreen (Alt+Enter toggles)
-  --scale=N                window size (and recording size) as a multiple of 320x200
+  --scale=N                window and recording size: N times 320x200
   --aspect=square          square pixels instead of the 4:3 picture of a CRT
-  --fps=N                  cap the frame rate at N (0: no cap); default: the display's pace
-  --record=DIR/|FILE.gif|FILE.y4m|-   record every frame shown (PNG frames, GIF, video)
+  --fps=N                  frame-rate cap (0: none; default: the display's)
+  --record=DIR/|FILE.gif|FILE.y4m|-  record every frame shown
   --record-text            also record the text screens
   --seed=N                 seed the random source, to repeat a run
   --frames=N               press Space after N frames
-  --keys=TEXT              headless: type these keys ({End}, {F1}, {Esc}, {wait N}, ...)
-  --start-time=HH:MM[:SS]  headless: the time of day the virtual clock starts at
+  --keys=TEXT              headless: type these keys ({End}, {F1}, {wait N}...)
+  --start-time=HH:MM[:SS]  headless: the time of day the clock starts at
   --stats                  print frame and output statistics at exit
-  --help, --version
+  -h, --help               show this help and exit
+  --version                show the version and licence and exit
+  --                       the words after it are all settings words
+One dash does as well as two (-scale 2), as screensaver settings write them.
 )";
 
 bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
@@ -76,76 +86,121 @@ bool ParseTimeOfDay(std::string_view text, int& seconds) {
   return true;
 }
 
+// What one option word did. The option chain below says only which option it is and whether
+// its value is good; the caller prints.
+enum class OptionResult { Applied, BadValue, Unknown, Help, Version };
+
+// Applies one option: `name` with the "--" form, `value` when `has_value`. `why` may say what
+// is wrong with a bad value.
+OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view value,
+                         Options& options, std::string& why) {
+  bool ok = true;
+  int number = 0;
+  std::uint64_t big = 0;
+  if (name == "--help" && !has_value) {
+    return OptionResult::Help;
+  } else if (name == "--version" && !has_value) {
+    return OptionResult::Version;
+  } else if (name == "--display" && has_value) {
+    if (value == "auto") options.display = DisplayChoice::Auto;
+    else if (value == "window") options.display = DisplayChoice::Window;
+    else if (value == "terminal") options.display = DisplayChoice::Terminal;
+    else if (value == "none") options.display = DisplayChoice::None;
+    else ok = false;
+  } else if (name == "--seed" && has_value) {
+    ok = ParseUnsigned(value, big);
+    options.seed = big;
+  } else if (name == "--frames" && has_value) {
+    ok = ParseUnsigned(value, big);
+    options.frames = big;
+  } else if (name == "--record" && has_value) {
+    ok = !value.empty();
+    options.record = value;
+  } else if (name == "--record-text" && !has_value) {
+    options.record_text = true;
+  } else if (name == "--start-time" && has_value) {
+    ok = ParseTimeOfDay(value, number);
+    options.start_time = number;
+  } else if (name == "--keys" && has_value) {
+    auto steps = ParseKeyScript(value, why);
+    ok = steps.has_value();
+    if (steps) options.keys = std::move(*steps);
+  } else if (name == "--fps" && has_value) {
+    ok = ParseSmall(value, 0, 1000, number);
+    options.fps = number;
+  } else if (name == "--scale" && has_value) {
+    ok = ParseSmall(value, 1, 16, number);
+    options.scale = number;
+  } else if (name == "--aspect" && has_value) {
+    ok = value == "square" || value == "4:3";
+    options.square_pixels = value == "square";
+  } else if (name == "--fullscreen" && !has_value) {
+    options.fullscreen = true;
+  } else if (name == "--stats" && !has_value) {
+    options.stats = true;
+  } else {
+    return OptionResult::Unknown;
+  }
+  return ok ? OptionResult::Applied : OptionResult::BadValue;
+}
+
+// Whether the option chain knows `name` with (or without) a value, tried on a scratch copy.
+bool Takes(std::string_view name, bool with_value, const Options& options) {
+  Options scratch = options;
+  std::string why;
+  return ApplyOption(name, with_value, {}, scratch, why) != OptionResult::Unknown;
+}
+
+OptionsOutcome UsageError(const std::string& message) {
+  std::fprintf(stderr, "chromaspindle: %s\n%s\nTry 'chromaspindle --help'.\n", message.c_str(), kUsage);
+  return OptionsOutcome::ExitUsage;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
 }  // namespace
 
 OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
                             std::vector<std::string>& settings_arguments) {
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") {
+    const std::string_view arg = argv[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
       settings_arguments.emplace_back(arg);
       continue;
     }
-    const std::size_t eq = arg.find('=');
-    const std::string_view name = arg.substr(0, eq);
-    const bool has_value = eq != std::string_view::npos;
-    const std::string_view value = has_value ? arg.substr(eq + 1) : std::string_view{};
-    bool ok = true;
-    std::string why;  // what is wrong with the value, where there is more to say
-    int number = 0;
-    std::uint64_t big = 0;
-    if (name == "--help" && !has_value) {
-      std::fputs(kHelp, stdout);
-      return OptionsOutcome::ExitSuccess;
-    } else if (name == "--version" && !has_value) {
-      std::puts("Chromaspindle v5");
-      return OptionsOutcome::ExitSuccess;
-    } else if (name == "--display" && has_value) {
-      if (value == "auto") options.display = DisplayChoice::Auto;
-      else if (value == "window") options.display = DisplayChoice::Window;
-      else if (value == "terminal") options.display = DisplayChoice::Terminal;
-      else if (value == "none") options.display = DisplayChoice::None;
-      else ok = false;
-    } else if (name == "--seed" && has_value) {
-      ok = ParseUnsigned(value, big);
-      options.seed = big;
-    } else if (name == "--frames" && has_value) {
-      ok = ParseUnsigned(value, big);
-      options.frames = big;
-    } else if (name == "--record" && has_value) {
-      ok = !value.empty();
-      options.record = value;
-    } else if (name == "--record-text" && !has_value) {
-      options.record_text = true;
-    } else if (name == "--start-time" && has_value) {
-      ok = ParseTimeOfDay(value, number);
-      options.start_time = number;
-    } else if (name == "--keys" && has_value) {
-      auto steps = ParseKeyScript(value, why);
-      ok = steps.has_value();
-      if (steps) options.keys = std::move(*steps);
-    } else if (name == "--fps" && has_value) {
-      ok = ParseSmall(value, 0, 1000, number);
-      options.fps = number;
-    } else if (name == "--scale" && has_value) {
-      ok = ParseSmall(value, 1, 16, number);
-      options.scale = number;
-    } else if (name == "--aspect" && has_value) {
-      ok = value == "square" || value == "4:3";
-      options.square_pixels = value == "square";
-    } else if (name == "--fullscreen" && !has_value) {
-      options.fullscreen = true;
-    } else if (name == "--stats" && !has_value) {
-      options.stats = true;
-    } else {
-      std::fprintf(stderr, "chromaspindle: unknown option '%.*s'\n%s\n", static_cast<int>(arg.size()),
-                   arg.data(), kUsage);
-      return OptionsOutcome::ExitUsage;
+    if (arg == "--") {
+      options_ended = true;
+      continue;
     }
-    if (!ok) {
-      std::fprintf(stderr, "chromaspindle: bad value in '%.*s'%s%s\n%s\n", static_cast<int>(arg.size()),
-                   arg.data(), why.empty() ? "" : ": ", why.c_str(), kUsage);
-      return OptionsOutcome::ExitUsage;
+    // "-h" is "--help"; any other single-dash word is the long option of that name.
+    const std::string word = arg == "-h" ? "--help" : arg[1] == '-' ? std::string(arg) : "-" + std::string(arg);
+    std::string shown(arg);  // the option as the user wrote it
+    const std::size_t eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    bool has_value = eq != std::string::npos;
+    std::string value = has_value ? word.substr(eq + 1) : std::string{};
+    std::string why;  // what is wrong with the value, where there is more to say
+    OptionResult result = ApplyOption(name, has_value, value, options, why);
+    if (result == OptionResult::Unknown && !has_value && Takes(name, true, options)) {
+      // "--opt value": the value is the next word, whatever it looks like.
+      if (i + 1 == argc) return UsageError("option " + Quoted(name) + " needs a value");
+      has_value = true;
+      value = argv[++i];
+      shown += " " + value;
+      result = ApplyOption(name, has_value, value, options, why);
+    }
+    switch (result) {
+      case OptionResult::Applied: break;
+      case OptionResult::Help: std::fputs(kHelp, stdout); return OptionsOutcome::ExitSuccess;
+      case OptionResult::Version: std::fputs(kVersion, stdout); return OptionsOutcome::ExitSuccess;
+      case OptionResult::BadValue:
+        return UsageError("bad value in " + Quoted(shown) + (why.empty() ? "" : ": ") + why);
+      case OptionResult::Unknown:
+        if (has_value && Takes(name, false, options)) {
+          return UsageError("option " + Quoted(name) + " takes no value");
+        }
+        return UsageError("unknown option " + Quoted(shown));
     }
   }
   return OptionsOutcome::Run;
