@@ -87,7 +87,7 @@ void BM_PngFrame(benchmark::State& state) {
   std::vector<std::uint8_t> out;
   std::string error;
   for (auto _ : state) {
-    WritePalettePng(picture, false, out, error);
+    WritePalettePng(picture, out, error);
     benchmark::DoNotOptimize(out.data());
   }
 }

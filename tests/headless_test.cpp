@@ -75,7 +75,7 @@ TEST(HeadlessPlatform, VirtualClock) {
 
 TEST(HeadlessRun, RecordsPalettePngFrames) {
   const std::string dir = testing::MakeTempDir() + "/frames/";
-  const auto result = testing::RunProgram({"--display=none", "--seed=7", "--frames=3", "--record=" + dir});
+  const auto result = testing::RunProgram({"--display=none", "--seed=7", "--frames=3", "--aspect=square", "--record=" + dir});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, 18), "Chromaspindle v5\n\n");
   for (int i = 1; i <= 3; ++i) {

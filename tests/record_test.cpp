@@ -47,15 +47,25 @@ Frame MakeFrame(unsigned seed) {
   return frame;
 }
 
-std::unique_ptr<Recorder> OpenRecorder(const std::string& target, int scale = 0, bool square = false) {
+// Options for a recording of the display's own 320x200 pixels, every frame kept.
+Options RecordOptions(const std::string& target, int scale = 0, bool square = true) {
   Options options;
   options.record = target;
   options.scale = scale;
   options.square_pixels = square;
+  options.record_fps = 0;
+  return options;
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const Options& options) {
   std::string error;
   auto recorder = Recorder::Open(options, error);
   EXPECT_NE(recorder, nullptr) << error;
   return recorder;
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& target, int scale = 0, bool square = true) {
+  return OpenRecorder(RecordOptions(target, scale, square));
 }
 
 struct Shown {
@@ -172,8 +182,7 @@ TEST(GifRecording, TextScreensAndDoubledGraphicsShareOnePicture) {
     text.text[i] = {static_cast<std::uint8_t>(i * 7 % 256), static_cast<std::uint8_t>(i % 16)};
   }
   {
-    Options options;
-    options.record = path;
+    Options options = RecordOptions(path);
     options.record_text = true;
     std::string error;
     auto recorder = Recorder::Open(options, error);
@@ -205,7 +214,7 @@ TEST(PngRecording, FramesAndAspectComeBack) {
     bool square;
     png_uint_32 x_per_unit, y_per_unit;
   };
-  for (const Case& c : {Case{1, false, 6, 5}, Case{2, true, 1, 1}}) {
+  for (const Case& c : {Case{1, false, 1, 1}, Case{2, true, 1, 1}}) {
     const std::string dir = testing::MakeTempDir() + "/";
     {
       auto recorder = OpenRecorder(dir, c.scale, c.square);
@@ -219,7 +228,8 @@ TEST(PngRecording, FramesAndAspectComeBack) {
       const testing::PngImage image = testing::ReadPng(path);
       ASSERT_TRUE(image.ok) << path;
       EXPECT_EQ(image.width, 320u * static_cast<unsigned>(c.scale));
-      EXPECT_EQ(image.height, 200u * static_cast<unsigned>(c.scale));
+      // 4:3: 6 rows for every 5.
+      EXPECT_EQ(image.height, (c.square ? 200u : 240u) * static_cast<unsigned>(c.scale));
       ASSERT_TRUE(image.has_phys);
       EXPECT_EQ(image.x_per_unit, c.x_per_unit);
       EXPECT_EQ(image.y_per_unit, c.y_per_unit);
@@ -229,7 +239,7 @@ TEST(PngRecording, FramesAndAspectComeBack) {
       for (unsigned y = 0; y < image.height; ++y) {
         for (unsigned x = 0; x < image.width; ++x) {
           ASSERT_EQ(image.indexes[y * image.width + x],
-                    expected.pixels[y / static_cast<unsigned>(c.scale) * 320 + x / static_cast<unsigned>(c.scale)]);
+                    expected.pixels[y * 200 / image.height * 320 + x / static_cast<unsigned>(c.scale)]);
         }
       }
     }
@@ -308,10 +318,11 @@ TEST(Y4mRecording, FramesFollowTheClockAt70PerSecond) {
 // Through the real program -------------------------------------------------------------------
 
 TEST(RecordingRun, VideoOnStandardOutputAndConsoleLinesOnStandardError) {
-  const auto result = testing::RunProgram({"--display=none", "--seed=2", "--frames=70", "--record=-"});
+  const auto result =
+      testing::RunProgram({"--display=none", "--seed=2", "--frames=70", "--aspect=square", "--record=-"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const Y4mStream stream = ParseY4m(result.out, 64000);
-  EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED");
+  EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A1:1 C444 XCOLORRANGE=LIMITED");
   EXPECT_EQ(stream.frames.size(), 70u);  // one frame shown per refresh, for one second
   EXPECT_EQ(result.err.substr(0, 18), "Chromaspindle v5\n\n");
 }
@@ -347,7 +358,8 @@ TEST(RecordingRun, SettingsScreenIsRecordedWithRecordText) {
   const std::string dir = testing::MakeTempDir();
   const std::string path = dir + "/settings.gif";
   const auto result = testing::RunProgram(
-      {"--display=none", "--seed=6", "--frames=60", "--keys={wait 5}O{wait 40} ", "--record-text", "--record=" + path});
+      {"--display=none", "--seed=6", "--frames=60", "--keys={wait 5}O{wait 40} ", "--record-text", "--aspect=square",
+       "--record=" + path});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const testing::GifFile gif = testing::ReadGif(path);
   ASSERT_TRUE(gif.ok) << gif.error;
@@ -380,7 +392,8 @@ TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
   for (const char* name : {"show.gif", "show.y4m"}) {
     const std::string path = dir + "/" + name;
     { std::ofstream(path) << "earlier recording"; }
-    const auto result = testing::RunProgram({"--display=none", "--seed=5", "--frames=600", "--record=" + path});
+    const auto result =
+        testing::RunProgram({"--display=none", "--seed=5", "--frames=600", "--aspect=square", "--record=" + path});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(path), std::string::npos) << result.err;

@@ -240,7 +240,8 @@ TEST(WholeRun, Mirror9FirstFrameIsThePatternTexture) {
   for (int pattern : {0, 23, 47, 68}) {
     const std::string dir = testing::MakeTempDir() + "/";
     const auto result = testing::RunProgram({"--display=none", "--seed=1", "Mirror:9", "Static:0",
-                                             "Pattern:" + std::to_string(pattern), "--frames=3", "--record=" + dir});
+                                             "Pattern:" + std::to_string(pattern), "--frames=3", "--aspect=square",
+                                             "--record=" + dir});
     ASSERT_EQ(result.exit_status, 0) << result.err;
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().string());

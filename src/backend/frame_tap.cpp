@@ -9,6 +9,7 @@ namespace chroma {
 
 FrameTap::FrameTap(const Options& options, std::unique_ptr<Recorder> recorder)
     : frame_limit_(options.frames.value_or(0)),
+      duration_(options.duration.value_or(0)),
       recorder_(std::move(recorder)),
       frame_(recorder_ ? std::make_unique<Frame>() : nullptr) {}
 
@@ -21,6 +22,14 @@ void FrameTap::FrameShown(double seconds) {
   ++frames_;
   Record(false, seconds);
   if (frame_limit_ != 0 && frames_ >= frame_limit_) RequestQuit();
+  if (duration_ > 0) {
+    if (frames_ == 1) first_seconds_ = last_seconds_ = seconds;
+    // The run ends with the frame that fills the duration, counting it as lasting as long as
+    // the one before it (as a recording counts its last frame).
+    const double end = seconds + (seconds - last_seconds_);
+    last_seconds_ = seconds;
+    if (end - first_seconds_ >= duration_ - 1e-9) RequestQuit();
+  }
 }
 
 void FrameTap::TextShown(double seconds) { Record(true, seconds); }

@@ -1,6 +1,7 @@
 // What every back end does with what it shows, whatever the display: count the frames,
-// hand them to the recorder, and end the run once --frames frames have been shown. A
-// recording that fails to write ends the run too, through the normal exit.
+// hand them to the recorder, and end the run once --frames frames have been shown or
+// --duration has passed on the display's clock. A recording that fails to write ends the run
+// too, through the normal exit.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ class FrameTap {
  private:
   std::uint64_t frames_ = 0;
   std::uint64_t frame_limit_;  // 0: none
+  double duration_;            // 0: none
+  double first_seconds_ = 0;   // when the first frame was shown
+  double last_seconds_ = 0;
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<Frame> frame_;
   bool failed_ = false;

@@ -1,6 +1,7 @@
 #include "platform/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -38,11 +39,17 @@ Keys while the show runs:
 Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --display=auto|window|terminal|none  where to show the picture (default auto)
   --fullscreen             start the window in fullscreen (Alt+Enter toggles)
-  --scale=N                window and recording size: N times 320x200
+  --scale=N                window size (and the recording's): N times 320x240
   --aspect=square          square pixels instead of the 4:3 picture of a CRT
   --fps=N                  frame-rate cap (0: none; default: the display's)
   --record=DIR/|FILE.gif|FILE.y4m|-  record every frame shown
+  --record=FILE.png        keep only the last frame shown, as one picture
   --record-text            also record the text screens
+  --record-scale=N         recording size: N times 320x240 (320x200 with
+                           --aspect=square); default --scale, else 1
+  --record-fps=N           record at most N frames a second (0: all; GIF default 25)
+  --record-indexes=exact   GIF: every frame whole, with the display's own colour indexes
+  --duration=SECONDS       press Space after this long (headless: virtual time)
   --seed=N                 seed the random source, to repeat a run
   --frames=N               press Space after N frames
   --keys=TEXT              headless: type these keys ({End}, {F1}, {wait N}...)
@@ -67,6 +74,22 @@ bool ParseSmall(std::string_view text, int lo, int hi, int& value) {
   }
   value = static_cast<int>(v);
   return true;
+}
+
+// A length of time in seconds: digits with an optional fraction, more than 0, at most a year.
+bool ParseSeconds(std::string_view text, double& seconds) {
+  const std::size_t dot = text.find('.');
+  std::uint64_t whole = 0, part = 0;
+  const std::string_view integral = text.substr(0, dot);
+  if (integral.size() > 8 || !ParseUnsigned(integral, whole)) return false;
+  double fraction = 0;
+  if (dot != std::string_view::npos) {
+    const std::string_view digits = text.substr(dot + 1);
+    if (digits.empty() || digits.size() > 6 || !ParseUnsigned(digits, part)) return false;
+    fraction = static_cast<double>(part) / std::pow(10.0, static_cast<double>(digits.size()));
+  }
+  seconds = static_cast<double>(whole) + fraction;
+  return seconds > 0 && seconds <= 366.0 * 24 * 3600;
 }
 
 bool ParseTimeOfDay(std::string_view text, int& seconds) {
@@ -118,6 +141,19 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
     options.record = value;
   } else if (name == "--record-text" && !has_value) {
     options.record_text = true;
+  } else if (name == "--record-scale" && has_value) {
+    ok = ParseSmall(value, 1, 16, number);
+    options.record_scale = number;
+  } else if (name == "--record-fps" && has_value) {
+    ok = ParseSmall(value, 0, 1000, number);
+    options.record_fps = number;
+  } else if (name == "--record-indexes" && has_value) {
+    ok = value == "exact";
+    options.record_exact_indexes = ok;
+  } else if (name == "--duration" && has_value) {
+    double seconds = 0;
+    ok = ParseSeconds(value, seconds);
+    options.duration = seconds;
   } else if (name == "--start-time" && has_value) {
     ok = ParseTimeOfDay(value, number);
     options.start_time = number;

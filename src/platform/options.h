@@ -17,7 +17,7 @@ struct Options {
   DisplayChoice display = DisplayChoice::Auto;
   std::optional<std::uint64_t> seed;         // --seed=N
   std::optional<std::uint64_t> frames;       // --frames=N: Space after N frames
-  std::string record;                        // --record=DIR/ | FILE.gif | FILE.y4m | -
+  std::string record;                        // --record=DIR/ | FILE.gif|png|y4m|mp4|webm|mkv | -
   bool record_text = false;                  // --record-text
   std::optional<int> start_time;             // --start-time=HH:MM[:SS], seconds of the day
   std::vector<ScriptStep> keys;              // --keys=TEXT (headless keyboard), parsed
@@ -26,6 +26,11 @@ struct Options {
   bool square_pixels = false;                // --aspect=square (default 4:3)
   bool fullscreen = false;                   // --fullscreen
   bool stats = false;                        // --stats
+  // Recording: size, length and rate.
+  int record_scale = 0;                      // --record-scale=N; 0: the format's default
+  std::optional<double> duration;            // --duration=SECONDS: Space after this long
+  std::optional<int> record_fps;             // --record-fps=N: at most N frames a second recorded
+  bool record_exact_indexes = false;         // --record-indexes=exact (GIF)
 };
 
 enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };

@@ -27,8 +27,7 @@ int FrameTimeline::Add(double seconds, std::vector<Finished>& done) {
     return pending_slot_;
   }
   if (!(seconds >= last_)) seconds = last_;  // the clock never runs backwards here
-  previous_ = last_;
-  last_ = seconds;
+  Advance(seconds);
   const std::int64_t start = Units(seconds);
   if (start - pending_start_ < min_units_) return pending_slot_;  // merged: the later one stands
   if (has_ready_) done.push_back({1 - pending_slot_, ready_units_});
@@ -41,8 +40,13 @@ int FrameTimeline::Add(double seconds, std::vector<Finished>& done) {
 
 void FrameTimeline::Repeat(double seconds) {
   if (!started_) return;
-  if (!(seconds >= last_)) seconds = last_;
-  previous_ = last_;
+  if (seconds > last_) Advance(seconds);
+}
+
+void FrameTimeline::Advance(double seconds) {
+  // Frames at the same time (merged ones) leave the last interval as it was: it gives the
+  // length of the last frame.
+  if (seconds > last_) previous_ = last_;
   last_ = seconds;
 }
 

@@ -47,6 +47,7 @@ class FrameTimeline {
   std::int64_t ready_units_ = 0;
 
   std::int64_t Units(double seconds) const;
+  void Advance(double seconds);
 };
 
 }  // namespace chroma

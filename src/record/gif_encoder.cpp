@@ -94,15 +94,15 @@ void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<s
   out.push_back(0);
 }
 
-void AppendGifHeader(int width, int height, bool square_pixels, std::vector<std::uint8_t>& out) {
+void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out) {
   static constexpr char kSignature[] = "GIF89a";
   out.insert(out.end(), kSignature, kSignature + 6);
   PutWord(out, static_cast<unsigned>(width));
   PutWord(out, static_cast<unsigned>(height));
   out.push_back(0x70);  // no global colour table; 8 bits of colour resolution
   out.push_back(0);     // background colour
-  // Pixel aspect (n + 15) / 64 = width / height: 38 is 5:6 as near as it goes.
-  out.push_back(square_pixels ? 0 : 38);
+  out.push_back(0);     // pixel aspect not given: square
+
   static constexpr std::uint8_t kLoop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
                                            '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
   out.insert(out.end(), kLoop, kLoop + sizeof kLoop);

@@ -23,13 +23,17 @@ class GifLzw {
   std::vector<std::uint8_t> packed_;
 };
 
-// Header, logical screen (no global colour table) and the loop-for-ever extension.
-void AppendGifHeader(int width, int height, bool square_pixels, std::vector<std::uint8_t>& out);
+// Header, logical screen (no global colour table, square pixels) and the loop-for-ever
+// extension.
+void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out);
 
 // One frame shown for `delay` hundredths of a second (at most 65535).
 void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);
 
 constexpr std::uint8_t kGifTrailer = 0x3B;
 constexpr unsigned kGifMaxDelay = 65535;
+// Frames a second a GIF keeps unless --record-fps says otherwise: smooth enough for the flow
+// of the colours, and every delay a whole 4/100 s.
+constexpr int kGifDefaultFps = 25;
 
 }  // namespace chroma

@@ -24,8 +24,7 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t size) {
 void OnPngFlush(png_structp) {}
 }  // namespace
 
-bool WritePalettePng(const RecordingPicture& picture, bool square_pixels, std::vector<std::uint8_t>& out,
-                     std::string& error) {
+bool WritePalettePng(const RecordingPicture& picture, std::vector<std::uint8_t>& out, std::string& error) {
   out.clear();
   PngTarget target{&out, &error};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
@@ -45,12 +44,7 @@ bool WritePalettePng(const RecordingPicture& picture, bool square_pixels, std::v
   png_color palette[256];
   for (std::size_t i = 0; i < 256; ++i) palette[i] = {picture.colors[i].r, picture.colors[i].g, picture.colors[i].b};
   png_set_PLTE(png, info, palette, 256);
-  // Pixels per unit: a pixel 5 wide for 6 high when shown at 4:3.
-  if (square_pixels) {
-    png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
-  } else {
-    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
-  }
+  png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < picture.height; ++y) {

@@ -1,5 +1,6 @@
 // Indexed PNG images of a recording picture: the colour indexes stay indexes, the colour
-// table becomes the 256-entry PLTE, and the pixel aspect goes into pHYs.
+// table becomes the 256-entry PLTE, and pHYs says the pixels are square (the recording
+// picture already has the shape it is shown at).
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,7 @@
 
 namespace chroma {
 
-// Encodes the picture into `out`. With square_pixels false, pHYs says 5:6 (a 320x200
-// picture shown at 4:3).
-bool WritePalettePng(const RecordingPicture& picture, bool square_pixels, std::vector<std::uint8_t>& out,
-                     std::string& error);
+// Encodes the picture into `out`.
+bool WritePalettePng(const RecordingPicture& picture, std::vector<std::uint8_t>& out, std::string& error);
 
 }  // namespace chroma

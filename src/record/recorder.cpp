@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -46,13 +47,15 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
   Format format;
   if (target.back() == '/') {
     format = Format::PngFrames;
+  } else if (EndsWith(target, ".png")) {
+    format = Format::Png;
   } else if (EndsWith(target, ".gif")) {
     format = Format::Gif;
   } else if (target == "-" || EndsWith(target, ".y4m")) {
     format = Format::Y4m;
   } else {
     error = "cannot record to '" + target +
-            "': name a directory ending in '/', a FILE.gif, a FILE.y4m or - for standard output";
+            "': name a directory ending in '/', a FILE.png, a FILE.gif, a FILE.y4m or - for standard output";
     return nullptr;
   }
   if (target == "-") {
@@ -77,12 +80,26 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
   return recorder;
 }
 
+namespace {
+
+int RecordingScale(const Options& options) {
+  if (options.record_scale > 0) return options.record_scale;
+  return options.scale > 0 ? options.scale : 1;
+}
+
+int FpsCap(Recorder::Format format, const Options& options) {
+  if (options.record_fps) return *options.record_fps;
+  return format == Recorder::Format::Gif ? kGifDefaultFps : 0;
+}
+
+}  // namespace
+
 Recorder::Recorder(Format format, const Options& options)
     : format_(format),
-      layout_{options.scale > 0 ? options.scale : 1, options.record_text},
-      square_pixels_(options.square_pixels),
+      layout_{RecordingScale(options), options.record_text, options.square_pixels},
+      fps_cap_(FpsCap(format, options)),
       queue_(kQueueFrames),
-      timeline_(format == Format::Gif ? 100 : kY4mFramesPerSecond, format == Format::Gif ? 2 : 1) {}
+      timeline_(format == Format::Gif ? 100 : (fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond), format == Format::Gif ? 2 : 1) {}
 
 Recorder::~Recorder() {
   if (!finished_) {
@@ -97,19 +114,23 @@ bool Recorder::Start(const std::string& target, std::string& error) {
       if (!PrepareDirectory(target, error)) return false;
       directory_ = target;
       break;
+    case Format::Png:
+      if (!file_.Open(target, error)) return false;
+      break;
     case Format::Gif:
       lzw_ = std::make_unique<GifLzw>();
       if (!file_.Open(target, error)) return false;
-      AppendGifHeader(layout_.Width(), layout_.Height(), square_pixels_, bytes_);
+      AppendGifHeader(layout_.Width(), layout_.Height(), bytes_);
       break;
     case Format::Y4m: {
       if (!file_.Open(target, error)) return false;
-      const std::string header = Y4mHeader(layout_.Width(), layout_.Height(), square_pixels_);
+      const std::string header =
+          Y4mHeader(layout_.Width(), layout_.Height(), fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond);
       bytes_.assign(header.begin(), header.end());
       break;
     }
   }
-  if (format_ != Format::PngFrames) {
+  if (!bytes_.empty()) {
     if (!file_.Write(bytes_.data(), bytes_.size(), error)) {
       file_.Discard();
       return false;
@@ -171,8 +192,26 @@ void Recorder::Work() {
   }
 }
 
+double Recorder::CappedTime(double seconds) {
+  if (!have_first_) {
+    have_first_ = true;
+    first_seconds_ = seconds;
+  }
+  if (fps_cap_ <= 0 || !(seconds > first_seconds_)) return seconds;
+  // The start of the 1/N s interval the frame falls in: frames of one interval share that
+  // time, and the timeline keeps the last of them. A frame within a microsecond of the next
+  // interval belongs to it, so that the rounding of the clock decides nothing.
+  return first_seconds_ + std::floor((seconds - first_seconds_) * fps_cap_ + 1e-6) / fps_cap_;
+}
+
 bool Recorder::Encode(const Frame& frame, double seconds, std::string& error) {
   if (format_ == Format::PngFrames) return WritePng(frame, error);
+  if (format_ == Format::Png) {
+    held_[0] = frame;
+    ++frames_written_;
+    return true;
+  }
+  seconds = CappedTime(seconds);
   if (timeline_.Started() && SameFrame(frame, held_[static_cast<std::size_t>(latest_slot_)])) {
     timeline_.Repeat(seconds);
     return true;
@@ -220,7 +259,7 @@ bool Recorder::WritePng(const Frame& frame, std::string& error) {
   std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frames_written_ + 1));
   const std::string path = directory_ + name;
   std::string reason;
-  if (!WritePalettePng(picture_, square_pixels_, bytes_, reason)) {
+  if (!WritePalettePng(picture_, bytes_, reason)) {
     error = "cannot write '" + path + "': " + reason;
     return false;
   }
@@ -230,6 +269,16 @@ bool Recorder::WritePng(const Frame& frame, std::string& error) {
   }
   ++frames_written_;
   return true;
+}
+
+bool Recorder::WritePicture(std::string& error) {
+  DrawRecordingPicture(held_[0], layout_, picture_);
+  std::string reason;
+  if (!WritePalettePng(picture_, bytes_, reason)) {
+    error = "cannot write '" + file_.Target() + "': " + reason;
+    return false;
+  }
+  return file_.Write(bytes_.data(), bytes_.size(), error);
 }
 
 bool Recorder::Finish(std::string& error) {
@@ -250,6 +299,7 @@ bool Recorder::Finish(std::string& error) {
       for (const FrameTimeline::Finished& finished : done_) {
         if (ok && !WriteHeld(finished, reason)) ok = false;
       }
+      if (ok && format_ == Format::Png && frames_written_ > 0 && !WritePicture(reason)) ok = false;
       if (ok && format_ == Format::Gif && frames_written_ > 0 && !file_.Write(&kGifTrailer, 1, reason)) ok = false;
       if (ok && frames_written_ == 0) {
         file_.Discard();  // nothing was shown: an earlier recording stays as it was

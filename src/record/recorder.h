@@ -1,7 +1,10 @@
 // Recording of the frames a display shows (--record):
 //   DIR/      one indexed PNG per frame, DIR/frame-000001.png on;
+//   FILE.png  one indexed PNG of the last frame shown;
 //   FILE.gif  an animated GIF that loops, delays in hundredths of a second;
 //   FILE.y4m  a YUV4MPEG2 video at 70 frames a second;  "-" the same on standard output.
+// --record-fps=N keeps at most one frame (the last) of every 1/N s interval; GIFs have 25 by
+// default.
 // Frames are encoded on a second thread behind a short queue; when the queue is full the
 // show waits, so nothing is dropped. A named file is replaced only when the recording is
 // complete (see recording_file.h).
@@ -28,7 +31,7 @@ namespace chroma {
 
 class Recorder {
  public:
-  enum class Format { PngFrames, Gif, Y4m };
+  enum class Format { PngFrames, Png, Gif, Y4m };
 
   // Opens the target named by --record (checked before anything runs); null with `error`
   // set when it cannot be written, null without an error when nothing is to be recorded.
@@ -59,7 +62,7 @@ class Recorder {
 
   const Format format_;
   const RecordingLayout layout_;
-  const bool square_pixels_;
+  const int fps_cap_;  // 0: none
   std::string directory_;  // PNG frames
   RecordingFile file_;     // GIF and video
 
@@ -85,12 +88,16 @@ class Recorder {
   std::unique_ptr<GifLzw> lzw_;
   std::vector<std::uint8_t> bytes_;
   std::uint64_t frames_written_ = 0;
+  bool have_first_ = false;
+  double first_seconds_ = 0;  // the first frame's time: the start of the first interval
 
   bool Start(const std::string& target, std::string& error);
   void Work();
   bool Encode(const Frame& frame, double seconds, std::string& error);
   bool WriteHeld(const FrameTimeline::Finished& finished, std::string& error);
   bool WritePng(const Frame& frame, std::string& error);
+  bool WritePicture(std::string& error);
+  double CappedTime(double seconds);
   void Fail(const std::string& error);
 };
 

@@ -9,22 +9,28 @@ namespace chroma {
 
 namespace {
 
-// Enlarges a width x height picture by `zoom` into `out` (nearest neighbour).
-void Enlarge(const std::uint8_t* source, int width, int height, int zoom, std::uint8_t* out) {
+// Enlarges a width x height picture `zoom` times across into `out`, out_height rows high:
+// output row r shows source row r * height / out_height (nearest neighbour).
+void Enlarge(const std::uint8_t* source, int width, int height, int zoom, int out_height, std::uint8_t* out) {
   const std::size_t out_width = static_cast<std::size_t>(width) * static_cast<std::size_t>(zoom);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = source + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    std::uint8_t* first = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(zoom) * out_width;
-    if (zoom == 1) {
-      std::memcpy(first, row, static_cast<std::size_t>(width));
+  int drawn = -1;  // the source row in the output row before
+  for (int r = 0; r < out_height; ++r) {
+    const int y = static_cast<int>(static_cast<std::int64_t>(r) * height / out_height);
+    std::uint8_t* target = out + static_cast<std::size_t>(r) * out_width;
+    if (y == drawn) {
+      std::memcpy(target, target - out_width, out_width);
       continue;
     }
-    std::uint8_t* cursor = first;
-    for (int x = 0; x < width; ++x) {
-      std::memset(cursor, row[x], static_cast<std::size_t>(zoom));
-      cursor += zoom;
+    drawn = y;
+    const std::uint8_t* row = source + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (zoom == 1) {
+      std::memcpy(target, row, static_cast<std::size_t>(width));
+      continue;
     }
-    for (int repeat = 1; repeat < zoom; ++repeat) std::memcpy(first + static_cast<std::size_t>(repeat) * out_width, first, out_width);
+    for (int x = 0; x < width; ++x) {
+      std::memset(target, row[x], static_cast<std::size_t>(zoom));
+      target += zoom;
+    }
   }
 }
 
@@ -37,7 +43,7 @@ void DrawRecordingPicture(const Frame& frame, const RecordingLayout& layout, Rec
   picture.colors = frame.colors;
   if (frame.mode == DisplayMode::Graphics) {
     Enlarge(frame.pixels.data(), kScreenWidth, kScreenHeight, layout.scale * (layout.with_text ? 2 : 1),
-            picture.indexes.data());
+            picture.height, picture.indexes.data());
     return;
   }
   if (!layout.with_text) {  // text screens are not part of this recording
@@ -46,7 +52,7 @@ void DrawRecordingPicture(const Frame& frame, const RecordingLayout& layout, Rec
   }
   static thread_local std::vector<std::uint8_t> text(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
   DrawTextPicture(frame, text.data());
-  Enlarge(text.data(), kTextPictureWidth, kTextPictureHeight, layout.scale, picture.indexes.data());
+  Enlarge(text.data(), kTextPictureWidth, kTextPictureHeight, layout.scale, picture.height, picture.indexes.data());
 }
 
 bool SameFrame(const Frame& a, const Frame& b) {

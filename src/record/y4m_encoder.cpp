@@ -15,10 +15,8 @@ std::uint8_t ToByte(double value) {
 }
 }  // namespace
 
-std::string Y4mHeader(int width, int height, bool square_pixels) {
-  return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
-         std::to_string(kY4mFramesPerSecond) + ":1 Ip " + (square_pixels ? "A1:1" : "A5:6") +
-         " C444 XCOLORRANGE=LIMITED\n";
+std::string Y4mHeader(int width, int height, int rate) {
+  return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + std::to_string(rate) + ":1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
 }
 
 Ycbcr ToYcbcr(Rgb color) {

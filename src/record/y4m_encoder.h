@@ -13,7 +13,8 @@ namespace chroma {
 
 constexpr int kY4mFramesPerSecond = 70;
 
-std::string Y4mHeader(int width, int height, bool square_pixels);
+// `rate` frames a second.
+std::string Y4mHeader(int width, int height, int rate = kY4mFramesPerSecond);
 
 // BT.601 limited range: Y 16..235, Cb and Cr 16..240.
 struct Ycbcr {
