@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "record/recorder.h"
 #include "record/y4m_encoder.h"
@@ -18,13 +17,6 @@ namespace chroma {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Args(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"--display=none", "--seed=11", "Mirror:2", "Quotes:Off"});

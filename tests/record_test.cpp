@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A graphics frame that differs from every other seed in pixels and colours.
 Frame MakeFrame(unsigned seed) {
   Frame frame;
@@ -300,7 +293,7 @@ TEST(Y4mRecording, FramesFollowTheClockAt70PerSecond) {
     std::string error;
     ASSERT_TRUE(recorder->Finish(error)) << error;
   }
-  const Y4mStream stream = ParseY4m(ReadAll(path), 64000);
+  const Y4mStream stream = ParseY4m(testing::ReadFile(path), 64000);
   EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A1:1 C444 XCOLORRANGE=LIMITED");
   ASSERT_EQ(stream.frames.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -397,7 +390,7 @@ TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
-    EXPECT_EQ(ReadAll(path), "earlier recording");
+    EXPECT_EQ(testing::ReadFile(path), "earlier recording");
     const std::string partial = PartialName(path);
     EXPECT_NE(result.err.find(partial), std::string::npos) << result.err;
     if (std::string(name) == "show.gif") {
@@ -405,7 +398,7 @@ TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
       EXPECT_TRUE(gif.ok) << gif.error;
       EXPECT_FALSE(gif.frames.empty());
     } else {
-      const Y4mStream stream = ParseY4m(ReadAll(partial), 64000);
+      const Y4mStream stream = ParseY4m(testing::ReadFile(partial), 64000);
       EXPECT_FALSE(stream.frames.empty());
       EXPECT_NE(stream.frames.back(), "(broken)");
     }
@@ -422,7 +415,7 @@ TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
   for (const auto& entry : fs::directory_iterator(frames)) {
     const std::string name = entry.path().filename().string();
     EXPECT_NE(name[0], '.') << name;
-    const std::string png = ReadAll(entry.path().string());
+    const std::string png = testing::ReadFile(entry.path().string());
     ASSERT_GT(png.size(), 20u) << name;
     EXPECT_EQ(png.substr(1, 3), "PNG") << name;
     EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << name;  // complete to its last chunk

@@ -11,14 +11,12 @@
 
 namespace chroma::testing {
 
-namespace {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
-}  // namespace
 
 std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");

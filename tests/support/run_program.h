@@ -16,6 +16,9 @@ struct ProgramResult {
 // from /dev/null.
 ProgramResult RunProgram(const std::vector<std::string>& arguments);
 
+// The whole of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();
 
