@@ -47,8 +47,8 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --record-text            also record the text screens
   --record-scale=N         recording size: N times 320x240 (320x200 with
                            --aspect=square); default --scale, else 1
-  --record-fps=N           record at most N frames a second (0: all; GIF default 25)
-  --record-indexes=exact   GIF: every frame whole, with the display's own colour indexes
+  --record-fps=N           at most N frames a second recorded (0: all; GIF: 25)
+  --record-indexes=exact   GIF: whole frames with the display's own indexes
   --duration=SECONDS       press Space after this long (headless: virtual time)
   --seed=N                 seed the random source, to repeat a run
   --frames=N               press Space after N frames
