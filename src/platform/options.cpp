@@ -55,6 +55,8 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --keys=TEXT              headless: type these keys ({End}, {F1}, {wait N}...)
   --start-time=HH:MM[:SS]  headless: the time of day the clock starts at
   --stats                  print frame and output statistics at exit
+  --colors=auto|full|256|16   terminal colours (auto: from TERM, COLORTERM, terminfo;
+                           NO_COLOR=1 for none)
   -h, --help               show this help and exit
   --version                show the version and licence and exit
   --                       the words after it are all settings words
@@ -172,6 +174,12 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
     options.square_pixels = value == "square";
   } else if (name == "--fullscreen" && !has_value) {
     options.fullscreen = true;
+  } else if (name == "--colors" && has_value) {
+    if (value == "auto") options.colors = ColorChoice::Auto;
+    else if (value == "full") options.colors = ColorChoice::Full;
+    else if (value == "256") options.colors = ColorChoice::Palette256;
+    else if (value == "16") options.colors = ColorChoice::Palette16;
+    else ok = false;
   } else if (name == "--stats" && !has_value) {
     options.stats = true;
   } else {

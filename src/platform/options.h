@@ -12,6 +12,8 @@
 namespace chroma {
 
 enum class DisplayChoice { Auto, Window, Terminal, None };
+// --colors: the terminal's colour depth, or auto to find it out.
+enum class ColorChoice { Auto, Full, Palette256, Palette16 };
 
 struct Options {
   DisplayChoice display = DisplayChoice::Auto;
@@ -31,6 +33,7 @@ struct Options {
   std::optional<double> duration;            // --duration=SECONDS: Space after this long
   std::optional<int> record_fps;             // --record-fps=N: at most N frames a second recorded
   bool record_exact_indexes = false;         // --record-indexes=exact (GIF)
+  ColorChoice colors = ColorChoice::Auto;    // --colors=auto|full|256|16
 };
 
 enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };

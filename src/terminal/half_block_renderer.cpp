@@ -4,26 +4,126 @@
 #include <cstring>
 #include <string_view>
 
+#include "terminal/terminal_colors.h"
+
 namespace chroma {
 
 namespace {
 
 constexpr char32_t kUpperHalfBlock = U'\u2580';
-constexpr std::string_view kUpperHalfBlockUtf8 = "\xe2\x96\x80";
-constexpr std::string_view kLowerHalfBlockUtf8 = "\xe2\x96\x84";
+constexpr char32_t kLowerHalfBlock = U'\u2584';
+constexpr char32_t kFullBlock = U'\u2588';
+constexpr char32_t kShades[4] = {U' ', U'\u2591', U'\u2592', U'\u2593'};  // by quarters covered
 constexpr std::string_view kFullBlockUtf8 = "\xe2\x96\x88";
 constexpr Rgb kBlack{0, 0, 0};
 constexpr std::string_view kBeginSync = "\x1b[?2026h";
 constexpr std::string_view kEndSync = "\x1b[?2026l";
+constexpr int kWhite16 = 15, kBlack16 = 0;
 
 // A blank shows only its background; its foreground is kept equal to it, so two blanks of
 // one background compare equal.
-ShownCell Cell(char32_t glyph, Rgb fg, Rgb bg) {
+ShownCell Cell(char32_t glyph, Pen fg, Pen bg) {
   if (glyph == U' ') fg = bg;
   return {glyph, fg, bg};
 }
 
+// The pen of a colour in the terminal's depth (none: 0).
+Pen PenOf(ColorDepth depth, Rgb c) {
+  switch (depth) {
+    case ColorDepth::Full: return (Pen{c.r} << 16) | (Pen{c.g} << 8) | Pen{c.b};
+    case ColorDepth::Palette256: return Nearest256(c);
+    case ColorDepth::Palette16: return Nearest16(c);
+    case ColorDepth::Mono: return 0;
+  }
+  return 0;
+}
+
+Rgb ColorOfPen(ColorDepth depth, Pen pen) {
+  if (depth == ColorDepth::Full) {
+    return {static_cast<std::uint8_t>(pen >> 16), static_cast<std::uint8_t>(pen >> 8), static_cast<std::uint8_t>(pen)};
+  }
+  return PaletteColor(static_cast<int>(pen & 255));
+}
+
+// The glyph of the two halves' lightness when there is no colour: blank, a shade, a full
+// block or a half block, whichever comes nearest to both.
+char32_t LightnessGlyph(Rgb top, Rgb bottom) {
+  struct Choice {
+    char32_t glyph;
+    int top, bottom;  // quarters lit
+  };
+  static constexpr Choice kChoices[] = {{U' ', 0, 0}, {kShades[1], 1, 1}, {kShades[2], 2, 2}, {kShades[3], 3, 3},
+                                        {kFullBlock, 4, 4}, {kUpperHalfBlock, 4, 0}, {kLowerHalfBlock, 0, 4}};
+  static const float kLevels[5] = {GridOklab(ShadeColor({0, kWhite16, kBlack16})).l,
+                                   GridOklab(ShadeColor({1, kWhite16, kBlack16})).l,
+                                   GridOklab(ShadeColor({2, kWhite16, kBlack16})).l,
+                                   GridOklab(ShadeColor({3, kWhite16, kBlack16})).l,
+                                   GridOklab(ShadeColor({4, kWhite16, kBlack16})).l};
+  const float t = GridOklab(top).l, b = GridOklab(bottom).l;
+  char32_t best = U' ';
+  float best_error = 1e9f;
+  for (const Choice& c : kChoices) {
+    const float dt = t - kLevels[c.top], db = b - kLevels[c.bottom];
+    const float error = dt * dt + db * db;
+    if (error < best_error) {
+      best_error = error;
+      best = c.glyph;
+    }
+  }
+  return best;
+}
+
+// One pixel's lightness in ASCII, darkest first.
+char AsciiLightness(Rgb c) {
+  static constexpr char kRamp[] = " .:-=+*#%@";
+  const float l = GridOklab(c).l;
+  const int i = static_cast<int>(l * static_cast<float>(sizeof kRamp - 1));
+  return kRamp[std::clamp(i, 0, static_cast<int>(sizeof kRamp - 2))];
+}
+
+// A character of the text screens in what ASCII has: the box lines as + - |.
+char32_t AsciiGlyph(char32_t c) {
+  if (c < 0x80) return c;
+  switch (c) {
+    case U'\u2500': case U'\u2550': case U'\u2580': case U'\u2584': return U'-';
+    case U'\u2502': case U'\u2551': return U'|';
+    default: break;
+  }
+  if (c >= 0x2500 && c <= 0x257F) return U'+';  // corners and crossings
+  if (c >= 0x2588 && c <= 0x2593) return U'#';  // blocks and shades
+  return U'?';
+}
+
+// The cell of a picture cell's two halves in the screen's style.
+ShownCell PictureCell(const TerminalStyle& style, Rgb top, Rgb bottom) {
+  if (!style.utf8) {
+    // One pixel per cell: the mean of both halves as a coloured space.
+    const Rgb mean{static_cast<std::uint8_t>((top.r + bottom.r + 1) / 2),
+                   static_cast<std::uint8_t>((top.g + bottom.g + 1) / 2),
+                   static_cast<std::uint8_t>((top.b + bottom.b + 1) / 2)};
+    if (style.depth == ColorDepth::Mono) return Cell(static_cast<char32_t>(AsciiLightness(mean)), 0, 0);
+    const Pen pen = PenOf(style.depth, mean);
+    return Cell(U' ', pen, pen);
+  }
+  switch (style.depth) {
+    case ColorDepth::Full:
+    case ColorDepth::Palette256: {
+      const Pen t = PenOf(style.depth, top), b = PenOf(style.depth, bottom);
+      return t == b ? Cell(U' ', t, t) : Cell(kUpperHalfBlock, t, b);
+    }
+    case ColorDepth::Palette16: {
+      const SixteenCell c = Draw16(top, bottom);
+      if (c.half_block) return c.fg == c.bg ? Cell(U' ', c.bg, c.bg) : Cell(kUpperHalfBlock, c.fg, c.bg);
+      return Cell(kShades[c.mix.coverage], c.mix.fg, c.mix.bg);
+    }
+    case ColorDepth::Mono:
+      return Cell(LightnessGlyph(top, bottom), 0, 0);
+  }
+  return Cell(U' ', 0, 0);
+}
+
 void LayOut(TerminalSize size, DisplayMode mode, bool square_pixels, TerminalScreen& screen) {
+  screen.laid_out_style = screen.style;
   screen.size = size;
   screen.mode = mode;
   screen.square_pixels = square_pixels;
@@ -105,10 +205,15 @@ void ComposeGraphics(const Frame& frame, TerminalScreen& screen) {
                     mean(sums[0][c][2], top_recip[c])};
       const Rgb bottom{mean(sums[1][c][0], bottom_recip[c]), mean(sums[1][c][1], bottom_recip[c]),
                        mean(sums[1][c][2], bottom_recip[c])};
-      screen.next[base + static_cast<std::size_t>(c)] =
-          top == bottom ? Cell(U' ', top, top) : Cell(kUpperHalfBlock, top, bottom);
+      screen.next[base + static_cast<std::size_t>(c)] = PictureCell(screen.style, top, bottom);
     }
   }
+}
+
+// A character of text in the screen's style.
+ShownCell TextCellOf(const TerminalStyle& style, char32_t glyph, Rgb fg, Rgb bg) {
+  if (!style.utf8) glyph = AsciiGlyph(glyph);
+  return Cell(glyph, PenOf(style.depth, fg), PenOf(style.depth, bg));
 }
 
 void PutText(TerminalScreen& screen, int row, int column, std::string_view text, Rgb fg, Rgb bg) {
@@ -116,7 +221,7 @@ void PutText(TerminalScreen& screen, int row, int column, std::string_view text,
   for (char ch : text) {
     if (column >= 0 && column < screen.size.columns) {
       screen.next[static_cast<std::size_t>(row) * static_cast<std::size_t>(screen.size.columns) +
-                  static_cast<std::size_t>(column)] = Cell(static_cast<unsigned char>(ch), fg, bg);
+                  static_cast<std::size_t>(column)] = TextCellOf(screen.style, static_cast<unsigned char>(ch), fg, bg);
     }
     ++column;
   }
@@ -142,7 +247,8 @@ void ComposeText(const Frame& frame, TerminalScreen& screen) {
       const TextCell& cell = frame.text[static_cast<std::size_t>(r * kTextColumns + c)];
       const char32_t glyph = cell.character == 0 ? U' ' : Cp437ToUnicode(cell.character);
       screen.next[static_cast<std::size_t>(p.top + r) * static_cast<std::size_t>(size.columns) +
-                  static_cast<std::size_t>(p.left + c)] = Cell(glyph, TextColorRgb(frame, cell.color), background);
+                  static_cast<std::size_t>(p.left + c)] =
+          TextCellOf(screen.style, glyph, TextColorRgb(frame, cell.color), background);
     }
   }
 }
@@ -182,12 +288,30 @@ struct Writer {
     } while (v != 0);
     while (n > 0) *at++ = digits[--n];
   }
-  void Color(Rgb c) {
-    Byte(c.r);
-    Put(';');
-    Byte(c.g);
-    Put(';');
-    Byte(c.b);
+  // The parameters of a colour: `base` 38 for the foreground, 48 for the background.
+  void Color(ColorDepth depth, int base, Pen pen) {
+    switch (depth) {
+      case ColorDepth::Full:
+        Byte(static_cast<std::uint8_t>(base));
+        Put(";2;");
+        Byte(static_cast<std::uint8_t>(pen >> 16));
+        Put(';');
+        Byte(static_cast<std::uint8_t>(pen >> 8));
+        Put(';');
+        Byte(static_cast<std::uint8_t>(pen));
+        return;
+      case ColorDepth::Palette256:
+        Byte(static_cast<std::uint8_t>(base));
+        Put(";5;");
+        Byte(static_cast<std::uint8_t>(pen));
+        return;
+      case ColorDepth::Palette16:
+        // 30..37 and 40..47, the bright ones 90..97 and 100..107.
+        Number(static_cast<unsigned>(base - 8 + (pen >= 8 ? 60 : 0)) + (pen & 7));
+        return;
+      case ColorDepth::Mono:
+        return;
+    }
   }
   void Glyph(char32_t c) {
     const auto u = static_cast<std::uint32_t>(c);
@@ -212,6 +336,18 @@ struct Writer {
 // The most one cell can need: a cursor position, both colours and a glyph.
 constexpr std::size_t kMostBytesPerCell = 64;
 
+// The same look the other way round, with foreground and background swapped; 0 for none.
+char32_t Flipped(char32_t glyph) {
+  switch (glyph) {
+    case kUpperHalfBlock: return kLowerHalfBlock;
+    case kLowerHalfBlock: return kUpperHalfBlock;
+    case kShades[1]: return kShades[3];
+    case kShades[2]: return kShades[2];
+    case kShades[3]: return kShades[1];
+    default: return 0;
+  }
+}
+
 // Writes the cells that differ from what the terminal shows.
 void EmitChanges(TerminalScreen& screen, std::string& out) {
   const int columns = screen.size.columns;
@@ -219,6 +355,8 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
   const std::size_t room = kBeginSync.size() + kEndSync.size() + screen.cells.size() * kMostBytesPerCell;
   if (buffer.size() < room) buffer.resize(room);
   Writer w{buffer.data()};
+  const ColorDepth depth = screen.style.depth;
+  const bool colour = depth != ColorDepth::Mono;
   w.Put(kBeginSync);
   bool any = false;
   int cursor_row = -1, cursor_column = -1;  // -1: not known
@@ -241,56 +379,53 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
         w.Put('H');
       }
       // A cell may be drawn in another form that needs fewer colour changes: a half block
-      // upside down (lower half block, colours swapped), a plain cell as a full block in
-      // the foreground colour.
-      auto matches_fg = [&](Rgb c) { return screen.fg_known && screen.fg == c; };
-      auto matches_bg = [&](Rgb c) { return screen.bg_known && screen.bg == c; };
-      std::string_view glyph_bytes;
-      Rgb fg = want.fg, bg = want.bg;
+      // or shade the other way round (colours swapped), a plain cell as a full block in the
+      // foreground colour.
+      auto matches_fg = [&](Pen c) { return screen.fg_known && screen.fg == c; };
+      auto matches_bg = [&](Pen c) { return screen.bg_known && screen.bg == c; };
+      char32_t glyph = want.glyph;
+      Pen fg = want.fg, bg = want.bg;
       bool set_fg = false, set_bg = false;
-      if (want.glyph == kUpperHalfBlock) {
-        const int upright = !matches_fg(want.fg) + !matches_bg(want.bg);
-        const int flipped = !matches_fg(want.bg) + !matches_bg(want.fg);
-        if (flipped < upright) {
-          std::swap(fg, bg);
-          glyph_bytes = kLowerHalfBlockUtf8;
-        } else {
-          glyph_bytes = kUpperHalfBlockUtf8;
-        }
-        set_fg = !matches_fg(fg);
-        set_bg = !matches_bg(bg);
+      if (!colour) {
+        // Nothing to set.
       } else if (want.glyph == U' ') {
-        if (!matches_bg(want.bg) && matches_fg(want.fg)) {
-          glyph_bytes = kFullBlockUtf8;
+        if (!matches_bg(want.bg) && matches_fg(want.fg) && screen.style.utf8) {
+          glyph = kFullBlock;
         } else {
-          glyph_bytes = " ";
           set_bg = !matches_bg(bg);
         }
       } else {
+        const char32_t flipped_glyph = Flipped(want.glyph);
+        if (flipped_glyph != 0) {
+          const int upright = !matches_fg(want.fg) + !matches_bg(want.bg);
+          const int flipped = !matches_fg(want.bg) + !matches_bg(want.fg);
+          if (flipped < upright) {
+            std::swap(fg, bg);
+            glyph = flipped_glyph;
+          }
+        }
         set_fg = !matches_fg(fg);
         set_bg = !matches_bg(bg);
       }
       if (set_fg || set_bg) {
         w.Put("\x1b[");
         if (set_fg) {
-          w.Put("38;2;");
-          w.Color(fg);
+          w.Color(depth, 38, fg);
           if (set_bg) w.Put(';');
           screen.fg = fg;
           screen.fg_known = true;
         }
         if (set_bg) {
-          w.Put("48;2;");
-          w.Color(bg);
+          w.Color(depth, 48, bg);
           screen.bg = bg;
           screen.bg_known = true;
         }
         w.Put('m');
       }
-      if (!glyph_bytes.empty()) {
-        w.Put(glyph_bytes);
+      if (glyph == kFullBlock) {
+        w.Put(kFullBlockUtf8);
       } else {
-        w.Glyph(want.glyph);
+        w.Glyph(glyph);
       }
       have = want;
       cursor_row = r;
@@ -305,6 +440,48 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
 }
 
 }  // namespace
+
+void ShownHalves(const TerminalScreen& screen, const ShownCell& cell, Rgb& top, Rgb& bottom) {
+  const ColorDepth depth = screen.style.depth;
+  if (depth == ColorDepth::Mono) {
+    // Light on dark, as a terminal's default colours mostly are.
+    auto lit = [](int quarters) { return ShadeColor({static_cast<std::uint8_t>(quarters), kWhite16, kBlack16}); };
+    int t = 0, b = 0;
+    switch (cell.glyph) {
+      case kShades[1]: t = b = 1; break;
+      case kShades[2]: t = b = 2; break;
+      case kShades[3]: t = b = 3; break;
+      case kFullBlock: t = b = 4; break;
+      case kUpperHalfBlock: t = 4; break;
+      case kLowerHalfBlock: b = 4; break;
+      default: {
+        // An ASCII character of the lightness ramp, or text.
+        const char* ramp = " .:-=+*#%@";
+        const char* at = cell.glyph < 0x80 ? std::strchr(ramp, static_cast<int>(cell.glyph)) : nullptr;
+        const int level = at == nullptr || cell.glyph == 0 ? 0 : static_cast<int>(at - ramp);
+        const std::uint8_t v = static_cast<std::uint8_t>((level * 255 + 5) / 10);
+        top = bottom = Rgb{v, v, v};
+        return;
+      }
+    }
+    top = lit(t);
+    bottom = lit(b);
+    return;
+  }
+  const Rgb fg = ColorOfPen(depth, cell.fg), bg = ColorOfPen(depth, cell.bg);
+  switch (cell.glyph) {
+    case kUpperHalfBlock: top = fg; bottom = bg; return;
+    case kLowerHalfBlock: top = bg; bottom = fg; return;
+    case kFullBlock: top = bottom = fg; return;
+    case kShades[1]: case kShades[2]: case kShades[3]: {
+      const int quarters = cell.glyph == kShades[1] ? 1 : cell.glyph == kShades[2] ? 2 : 3;
+      top = bottom = ShadeColor({static_cast<std::uint8_t>(quarters), static_cast<std::uint8_t>(cell.fg),
+                                 static_cast<std::uint8_t>(cell.bg)});
+      return;
+    }
+    default: top = bottom = bg; return;
+  }
+}
 
 PictureLayout FitPicture(TerminalSize size, bool square_pixels) {
   if (size.columns <= 0 || size.rows <= 0) return {};
@@ -322,11 +499,11 @@ void RenderToTerminal(const Frame& frame, TerminalSize size, bool square_pixels,
                       std::string& out) {
   size.columns = std::clamp(size.columns, 0, 10000);
   size.rows = std::clamp(size.rows, 0, 10000);
-  if (!screen.laid_out || screen.size != size || screen.mode != frame.mode ||
+  if (!screen.laid_out || screen.size != size || screen.mode != frame.mode || screen.laid_out_style != screen.style ||
       (frame.mode == DisplayMode::Graphics && screen.square_pixels != square_pixels)) {
     LayOut(size, frame.mode, square_pixels, screen);
   }
-  const Rgb margin = frame.mode == DisplayMode::Text ? TextColorRgb(frame, 0) : kBlack;
+  const Pen margin = PenOf(screen.style.depth, frame.mode == DisplayMode::Text ? TextColorRgb(frame, 0) : kBlack);
   screen.next.assign(screen.cells.size(), Cell(U' ', margin, margin));
   if (frame.mode == DisplayMode::Graphics) {
     ComposeGraphics(frame, screen);

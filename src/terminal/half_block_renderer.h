@@ -8,6 +8,11 @@
 // Text: the 80x25 cells as characters in the colours of their text colours, centred; a
 // terminal smaller than that gets a message instead.
 //
+// Colours in the terminal's depth: 24-bit, the 256-colour cube and grey ramp, the 16
+// colours with the shades ░ ▒ ▓ besides the half blocks, or none (the picture by lightness
+// in shades and half blocks, the text plain). Without UTF-8 each cell shows one pixel as a
+// coloured space and the boxes of the text are drawn in + - |.
+//
 // Only cells that differ from the last output are written, colours only when they differ
 // from the colours last set, and the cursor jumps over unchanged cells.
 #pragma once
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/color_depth.h"
 #include "video/frame.h"
 
 namespace chroma {
@@ -26,11 +32,21 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
+// A colour as the terminal is told it: 0xRRGGBB in full colour, else the palette entry.
+using Pen = std::uint32_t;
+
 struct ShownCell {
   char32_t glyph = 0;  // 0: not known (anything written will differ)
-  Rgb fg{0, 0, 0};
-  Rgb bg{0, 0, 0};
+  Pen fg = 0;
+  Pen bg = 0;
   bool operator==(const ShownCell&) const = default;
+};
+
+// How the terminal draws: set before the first render; a change redraws every cell.
+struct TerminalStyle {
+  ColorDepth depth = ColorDepth::Full;
+  bool utf8 = true;
+  bool operator==(const TerminalStyle&) const = default;
 };
 
 // Where the picture sits on the terminal, in cells.
@@ -40,6 +56,8 @@ struct PictureLayout {
 
 // What the terminal shows after the last output, kept between frames.
 struct TerminalScreen {
+  TerminalStyle style;
+  TerminalStyle laid_out_style;
   TerminalSize size;
   DisplayMode mode = DisplayMode::Graphics;
   bool square_pixels = false;
@@ -48,7 +66,7 @@ struct TerminalScreen {
   std::vector<ShownCell> cells;     // size.columns * size.rows, row-major
   // Pen colours last set; unknown after a re-layout.
   bool fg_known = false, bg_known = false;
-  Rgb fg{0, 0, 0}, bg{0, 0, 0};
+  Pen fg = 0, bg = 0;
   // Graphics: the pixel span of each picture column and of each half row, with the
   // reciprocal of each half cell's pixel count.
   std::vector<std::uint16_t> x_begin, x_end, y_begin, y_end;
@@ -66,6 +84,9 @@ PictureLayout FitPicture(TerminalSize size, bool square_pixels);
 // than last time redraws every cell.
 void RenderToTerminal(const Frame& frame, TerminalSize size, bool square_pixels, TerminalScreen& screen,
                       std::string& out);
+
+// The colours a shown cell gives its upper and lower half, as they look from a distance.
+void ShownHalves(const TerminalScreen& screen, const ShownCell& cell, Rgb& top, Rgb& bottom);
 
 // The smallest terminal that holds a text screen.
 constexpr int kTextScreenMinColumns = 80;

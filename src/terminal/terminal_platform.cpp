@@ -12,6 +12,7 @@
 #include "backend/pacing.h"
 #include "backend/wall_clock.h"
 #include "platform/quit_request.h"
+#include "terminal/color_depth.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_platform_impl.h"
 #include "video/color_table.h"
@@ -39,6 +40,7 @@ timespec ToTimespec(std::chrono::steady_clock::duration d) {
 TerminalPlatform::TerminalPlatform(const Options& options, std::unique_ptr<Recorder> recorder)
     : square_pixels_(options.square_pixels),
       stats_(options.stats),
+      colors_(options.colors),
       tap_(options, std::move(recorder)) {
   const int fps = options.fps.value_or(kDefaultFps);
   frame_interval_ = fps > 0 ? PerSecond(fps) : Clock::duration::zero();
@@ -54,6 +56,14 @@ TerminalPlatform::~TerminalPlatform() {
 }
 
 bool TerminalPlatform::Open(std::string& error) {
+  const TerminalFacts facts = ReadTerminalFacts();
+  if (!TerminalUsable(facts)) {
+    error = "the terminal (TERM=" + (facts.term.empty() ? std::string("unset") : facts.term) +
+            ") cannot show the picture; use --display=none --record=DIR/ (or FILE.gif, FILE.y4m)";
+    return false;
+  }
+  screen_.style = {ChooseColorDepth(colors_, facts), CharsetIsUtf8(facts.charset)};
+  if (!screen_.style.utf8) charset_ = facts.charset.empty() ? "unknown" : facts.charset;
   if (!EnterTerminalMode(kInputFd, kOutputFd, error)) return false;
   open_ = true;
   // A closed standard input reads as a terminal that has gone away.
@@ -224,11 +234,20 @@ bool TerminalPlatform::Close() {
     open_ = false;
   }
   lines_.Flush();
+  if (!charset_.empty()) {
+    std::fprintf(stderr,
+                 "chromaspindle: the locale's character set is %s, not UTF-8: the picture was drawn one pixel a cell "
+                 "and the boxes in ASCII (a UTF-8 locale such as LANG=C.UTF-8 shows more)\n",
+                 charset_.c_str());
+  }
   if (stats_) {
     const unsigned long long frames = tap_.Frames();
     const unsigned long long bytes = bytes_;
-    std::fprintf(stderr, "chromaspindle: frames shown: %llu, bytes written: %llu, bytes per frame: %llu (%llu updates sent)\n",
-                 frames, bytes, frames == 0 ? 0ULL : bytes / frames, static_cast<unsigned long long>(updates_));
+    std::fprintf(stderr,
+                 "chromaspindle: frames shown: %llu, bytes written: %llu, bytes per frame: %llu (%llu updates sent, "
+                 "colours: %s)\n",
+                 frames, bytes, frames == 0 ? 0ULL : bytes / frames, static_cast<unsigned long long>(updates_),
+                 ColorDepthName(screen_.style.depth));
   }
   return tap_.Finish();
 }

@@ -45,6 +45,8 @@ class TerminalPlatform final : public Platform {
 
   bool square_pixels_;
   bool stats_;
+  ColorChoice colors_;
+  std::string charset_;  // the locale's character set, when it is not UTF-8
   Clock::duration frame_interval_;  // the cap on frame copies; zero: none
   Clock::duration show_interval_;   // the pace of everything else shown
   Clock::time_point start_;
