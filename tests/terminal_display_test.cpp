@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -56,14 +59,19 @@ bool HaveTmux() { return Shell("command -v tmux").find("tmux") != std::string::n
 // notes `stty -a` before and after, the program's pid and its exit status, then stays.
 class TerminalRun {
  public:
+  static constexpr const char* kFullColorUtf8 = "LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR=";
+
+  // `environment`: what the program runs with (env(1) words); by default a terminal with
+  // 24-bit colour in a UTF-8 locale.
   TerminalRun(const std::string& arguments, int columns = 160, int rows = 50, const std::string& redirect = "",
-              bool survive_hangup = false)
+              bool survive_hangup = false, const std::string& environment = kFullColorUtf8)
       : dir_(testing::MakeTempDir()), socket_("chroma-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
     std::ofstream script(dir_ + "/run.sh");
     if (survive_hangup) script << "trap '' HUP\n";
     script << "cd '" << dir_ << "'\n"
            << "stty -a > before\n"
-           << "sh -c 'echo $$ > pid; exec \"$0\" --display=terminal " << arguments << " " << redirect << "' '"
+           << "env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" --display=terminal " << arguments << " "
+           << redirect << "' '"
            << CHROMA_BINARY << "' 2> stderr\n"
            << "echo $? > status\n"
            << "stty -a > after\n"
@@ -246,6 +254,94 @@ TEST_F(TerminalDisplay, PatternScreenTakesEscAndArrows) {
   run.Keys("Space");
   run.Keys("Space");
   run.ExpectCleanExit(0);
+}
+
+// The colour parameters of every SGR sequence in a capture: "38;5;196", "41", ...
+std::vector<std::string> ColourSequences(const std::string& capture) {
+  std::vector<std::string> out;
+  static const std::regex sgr("\x1b\\[([0-9;:]*)m");
+  for (auto it = std::sregex_iterator(capture.begin(), capture.end(), sgr); it != std::sregex_iterator(); ++it) {
+    const std::string params = (*it)[1];
+    if (!params.empty() && params != "0" && params != "39" && params != "49" && params != "39;49") out.push_back(params);
+  }
+  return out;
+}
+
+bool AllAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// tmux without 24-bit colour (no COLORTERM): the palette's 256 colours, never 24-bit ones.
+TEST_F(TerminalDisplay, TmuxWithout24BitGets256Colours) {
+  TerminalRun run("Quotes:Off", 160, 50, "", false, "LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
+  ASSERT_TRUE(run.ScreenHas("\u2580", 15)) << run.Screen();
+  const std::vector<std::string> colours = ColourSequences(run.ScreenWithColours());
+  ASSERT_FALSE(colours.empty());
+  for (const std::string& c : colours) {
+    EXPECT_EQ(c.find("8;2;"), std::string::npos) << c;
+  }
+  EXPECT_NE(run.ScreenWithColours().find("8;5;"), std::string::npos);
+  run.Keys("Space");
+  run.ExpectCleanExit(0, false);
+}
+
+// The Linux console's entry: 16 colours, so plain colour numbers only, and shades.
+TEST_F(TerminalDisplay, LinuxConsoleGets16Colours) {
+  TerminalRun run("Quotes:Off", 160, 50, "", false, "TERM=linux LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
+  ASSERT_TRUE(WaitFor([&] { return ColourSequences(run.ScreenWithColours()).size() > 20; }, 15)) << run.Screen();
+  for (const std::string& c : ColourSequences(run.ScreenWithColours())) {
+    EXPECT_EQ(c.find("8;"), std::string::npos) << c;
+  }
+  run.Keys("Space");
+  run.ExpectCleanExit(0, false);
+}
+
+// NO_COLOR: the picture in shades and blocks without a colour sequence, the text plain.
+TEST_F(TerminalDisplay, NoColorDrawsWithoutColours) {
+  TerminalRun run("Quotes:Off", 160, 50, "", false, "LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR=1");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string s = run.Screen();
+    return s.find("\u2588") != std::string::npos || s.find("\u2591") != std::string::npos;
+  }, 15)) << run.Screen();
+  EXPECT_TRUE(ColourSequences(run.ScreenWithColours()).empty()) << run.ScreenWithColours().substr(0, 400);
+  run.Keys("O");
+  ASSERT_TRUE(run.ScreenHas("Chromaspindle Config", 10)) << run.Screen();
+  EXPECT_TRUE(ColourSequences(run.ScreenWithColours()).empty());
+  run.Keys("Space");
+  run.Keys("Space");
+  run.ExpectCleanExit(0, false);
+}
+
+// A locale without UTF-8: only ASCII on the screen, the boxes in + - |, and a note at exit.
+TEST_F(TerminalDisplay, AsciiLocaleGetsSpacesAndAsciiBoxes) {
+  TerminalRun run("--colors=256 Quotes:Off", 160, 50, "", false, "LANG=C LC_ALL=C COLORTERM= NO_COLOR=");
+  ASSERT_TRUE(WaitFor([&] { return ColourSequences(run.ScreenWithColours()).size() > 20; }, 15)) << run.Screen();
+  EXPECT_TRUE(AllAscii(run.Screen())) << run.Screen();
+  run.Keys("O");
+  ASSERT_TRUE(run.ScreenHas("Chromaspindle Config", 10)) << run.Screen();
+  EXPECT_TRUE(AllAscii(run.Screen())) << run.Screen();
+  EXPECT_NE(run.Screen().find("+-----"), std::string::npos) << run.Screen();
+  run.Keys("Space");
+  run.Keys("Space");
+  run.ExpectCleanExit(0, false);
+  const std::string err = run.File("stderr");
+  EXPECT_NE(err.find("not UTF-8"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// TERM=dumb: one line naming the headless way, exit status 1, the terminal untouched.
+TEST_F(TerminalDisplay, DumbTerminalIsRefused) {
+  TerminalRun run("", 160, 50, "", false, "TERM=dumb LANG=C.UTF-8");
+  ASSERT_TRUE(run.Finished(10)) << run.Screen();
+  EXPECT_EQ(run.Status(), 1);
+  const std::string err = run.File("stderr");
+  EXPECT_NE(err.find("--display=none --record="), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(Settings(run.File("before")), Settings(run.File("after")));
+  EXPECT_EQ(run.Flags(), "0 1");
 }
 
 TEST(TerminalDisplayOptions, NeedsATerminal) {

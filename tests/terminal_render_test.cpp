@@ -8,6 +8,7 @@
 
 #include "support/terminal_emulator.h"
 #include "terminal/half_block_renderer.h"
+#include "terminal/terminal_colors.h"
 #include "video/text_screen.h"
 
 namespace chroma {
@@ -30,6 +31,19 @@ std::unique_ptr<Frame> BusyFrame() {
   auto frame = BlankFrame();
   for (int i = 0; i < kScreenBytes; ++i) frame->pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 320 * 13) & 255);
   for (int i = 0; i < 256; ++i) frame->colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3)};
+  return frame;
+}
+
+// A smooth picture as the patterns give, through a smooth palette.
+std::unique_ptr<Frame> SmoothFrame() {
+  auto frame = BlankFrame();
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) frame->pixels[y * 320 + x] = static_cast<std::uint8_t>((x / 3 + y / 2 + (x * y) / 400) & 255);
+  }
+  for (int i = 0; i < 256; ++i) {
+    frame->colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i * 3) & 255),
+                        static_cast<std::uint8_t>(255 - i)};
+  }
   return frame;
 }
 
@@ -225,6 +239,135 @@ TEST(HalfBlockRenderer, TooSmallForTextGivesAMessage) {
   TerminalEmulator large(80, 25);
   large.Apply(Render(*frame, {80, 25}, screen));
   EXPECT_EQ(large.At(0, 0).glyph, U'\u2554');
+}
+
+// The two halves an emulated cell shows (a shade as its mixture).
+void Halves(const testing::EmulatedCell& cell, Rgb& top, Rgb& bottom) {
+  top = bottom = cell.bg;
+  if (cell.glyph == kHalfBlock) top = cell.fg;
+}
+
+TEST(HalfBlockRendererDepths, Palette256ShowsTheNearestCubeAndGreyColours) {
+  auto frame = SmoothFrame();
+  TerminalScreen full, indexed;
+  indexed.style.depth = ColorDepth::Palette256;
+  TerminalEmulator full_view(160, 50), indexed_view(160, 50);
+  const std::string full_bytes = Render(*frame, {160, 50}, full);
+  const std::string indexed_bytes = Render(*frame, {160, 50}, indexed);
+  full_view.Apply(full_bytes);
+  indexed_view.Apply(indexed_bytes);
+  EXPECT_EQ(indexed_view.direct_sets, 0);
+  EXPECT_GT(indexed_view.indexed_sets, 0);
+  EXPECT_GE(indexed_view.lowest_index, 16);  // the theme's 16 colours are left alone
+  for (int r = 0; r < 50; ++r) {
+    for (int c = 0; c < 160; ++c) {
+      Rgb want_top, want_bottom, top, bottom;
+      Halves(full_view.At(c, r), want_top, want_bottom);
+      Halves(indexed_view.At(c, r), top, bottom);
+      ASSERT_EQ(top, PaletteColor(Nearest256(want_top))) << c << "," << r;
+      ASSERT_EQ(bottom, PaletteColor(Nearest256(want_bottom))) << c << "," << r;
+    }
+  }
+  // Fewer bytes: shorter colour sequences, and neighbours that share a palette colour.
+  EXPECT_LT(indexed_bytes.size() * 2, full_bytes.size());
+}
+
+// Sixteen colours: only 30..37, 90..97, 40..47, 100..107; half blocks and shades; and the
+// shades bring the picture nearer to the full-colour one than the plain nearest colours.
+TEST(HalfBlockRendererDepths, Palette16UsesShadesWhereTheyComeNearer) {
+  auto frame = SmoothFrame();
+  TerminalScreen full, sixteen;
+  sixteen.style.depth = ColorDepth::Palette16;
+  TerminalEmulator full_view(160, 50), view(160, 50);
+  full_view.Apply(Render(*frame, {160, 50}, full));
+  view.Apply(Render(*frame, {160, 50}, sixteen));
+  EXPECT_EQ(view.direct_sets + view.indexed_sets, 0);
+  EXPECT_GT(view.sixteen_sets, 0);
+  int shades = 0;
+  double error = 0, plain_error = 0;
+  for (int r = 0; r < 50; ++r) {
+    for (int c = 0; c < 160; ++c) {
+      const testing::EmulatedCell& cell = view.At(c, r);
+      ASSERT_TRUE(cell.glyph == U' ' || cell.glyph == kHalfBlock || cell.glyph == U'\u2591' || cell.glyph == U'\u2592')
+          << static_cast<int>(cell.glyph);
+      Rgb want_top, want_bottom, top, bottom;
+      Halves(full_view.At(c, r), want_top, want_bottom);
+      Halves(cell, top, bottom);
+      if (cell.glyph == U'\u2591' || cell.glyph == U'\u2592') {
+        ++shades;
+        // The emulator keeps a shade's colours; what it looks like is their mixture.
+        const ShadeMix mix{static_cast<std::uint8_t>(cell.glyph == U'\u2591' ? 1 : 2), Nearest16(cell.fg), Nearest16(cell.bg)};
+        top = bottom = ShadeColor(mix);
+      }
+      error += ColorDistance(top, want_top) + ColorDistance(bottom, want_bottom);
+      plain_error += ColorDistance(PaletteColor(Nearest16(want_top)), want_top) +
+                     ColorDistance(PaletteColor(Nearest16(want_bottom)), want_bottom);
+    }
+  }
+  EXPECT_GT(shades, 100);
+  EXPECT_LT(error, plain_error * 0.9);
+}
+
+// No colour: not one colour sequence; lightness as blanks, shades and blocks.
+TEST(HalfBlockRendererDepths, NoColourDrawsLightness) {
+  auto frame = BlankFrame();
+  frame->colors[1] = {255, 255, 255};
+  frame->colors[2] = {188, 188, 188};  // half white in linear light
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      // Left third white, middle third white above black (the rows alternate in pairs), right third grey.
+      frame->pixels[y * 320 + x] = x < 106 ? 1 : x < 213 ? ((y / 2) % 2 == 0 ? 1 : 0) : 2;
+    }
+  }
+  TerminalScreen screen;
+  screen.style.depth = ColorDepth::Mono;
+  TerminalEmulator term(160, 50);
+  term.Apply(Render(*frame, {160, 50}, screen, true));
+  EXPECT_EQ(term.fg_sets + term.bg_sets, 0);
+  EXPECT_EQ(term.At(10, 10).raw, U'\u2588');   // white: a full block
+  EXPECT_EQ(term.At(80, 10).raw, kHalfBlock);   // white over black
+  EXPECT_EQ(term.At(150, 10).raw, U'\u2592');   // half white: the half shade
+  // The text screens as plain text.
+  frame->mode = DisplayMode::Text;
+  frame->text.fill(TextCell{'x', 9});
+  frame->text[0] = {0xC9, 9};
+  term.Apply(Render(*frame, {80, 25}, screen));
+  EXPECT_EQ(term.fg_sets + term.bg_sets, 0);
+  EXPECT_EQ(term.At(0, 0).glyph, U'\u2554');
+  EXPECT_EQ(term.At(1, 0).glyph, U'x');
+}
+
+// Without UTF-8: ASCII only; the picture one pixel per cell as coloured blanks, the boxes
+// of the text screens in + - |, and without colour a lightness ramp of ASCII characters.
+TEST(HalfBlockRendererDepths, AsciiOnlyWithoutUtf8) {
+  auto frame = SmoothFrame();
+  for (ColorDepth depth : {ColorDepth::Full, ColorDepth::Palette256, ColorDepth::Palette16, ColorDepth::Mono}) {
+    TerminalScreen screen;
+    screen.style = {depth, false};
+    const std::string bytes = Render(*frame, {160, 50}, screen);
+    for (char b : bytes) ASSERT_LT(static_cast<unsigned char>(b), 0x80) << static_cast<int>(depth);
+    TerminalEmulator term(160, 50);
+    term.Apply(bytes);
+    if (depth != ColorDepth::Mono) {
+      for (int r = 0; r < 50; ++r) {
+        for (int c = 0; c < 160; ++c) ASSERT_EQ(term.At(c, r).glyph, U' ') << c << "," << r;
+      }
+    } else {
+      EXPECT_EQ(term.fg_sets + term.bg_sets, 0);
+      int marks = 0;
+      for (int c = 0; c < 160; ++c) marks += term.At(c, 25).glyph != U' ';
+      EXPECT_GT(marks, 100);
+    }
+  }
+  auto text = TextFrame();
+  TerminalScreen screen;
+  screen.style = {ColorDepth::Palette16, false};
+  TerminalEmulator term(80, 25);
+  term.Apply(Render(*text, {80, 25}, screen));
+  EXPECT_EQ(term.At(0, 0).glyph, U'+');
+  EXPECT_EQ(term.At(1, 0).glyph, U'C');
+  EXPECT_EQ(term.At(79, 0).glyph, U'+');
+  EXPECT_EQ(term.At(79, 0).fg, PaletteColor(7));
 }
 
 }  // namespace

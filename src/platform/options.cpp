@@ -55,8 +55,7 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --keys=TEXT              headless: type these keys ({End}, {F1}, {wait N}...)
   --start-time=HH:MM[:SS]  headless: the time of day the clock starts at
   --stats                  print frame and output statistics at exit
-  --colors=auto|full|256|16   terminal colours (auto: from TERM, COLORTERM, terminfo;
-                           NO_COLOR=1 for none)
+  --colors=auto|full|256|16  terminal colours (auto: TERM, COLORTERM, NO_COLOR)
   -h, --help               show this help and exit
   --version                show the version and licence and exit
   --                       the words after it are all settings words

@@ -1,5 +1,6 @@
 #include "terminal/terminal_colors.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -19,34 +20,31 @@ constexpr Rgb kSixteen[16] = {
     {85, 85, 255},   {255, 85, 255},  {85, 255, 255},  {255, 255, 255},
 };
 
-// The map tables' grid: 32 levels per channel, 0 and 255 among them.
-constexpr int kGridLevels = 32;
-constexpr int kGridSize = kGridLevels * kGridLevels * kGridLevels;
-
-constexpr int GridStep(std::uint8_t v) { return (v * (kGridLevels - 1) + 127) / 255; }
-constexpr std::uint8_t GridValue(int step) {
-  return static_cast<std::uint8_t>((step * 255 + (kGridLevels - 1) / 2) / (kGridLevels - 1));
-}
-
-struct GridSteps {
-  std::uint16_t r[256], g[256], b[256];  // each channel's part of the grid index
-  constexpr GridSteps() : r{}, g{}, b{} {
+// The map tables' grids: `Levels` levels per channel, 0 and 255 among them. The nearest
+// colour maps use a fine grid; the shade map, with 376 candidates, and the OKLab table a
+// coarser one.
+template <int Levels>
+struct Grid {
+  static constexpr int kSize = Levels * Levels * Levels;
+  static constexpr std::uint8_t Value(int step) {
+    return static_cast<std::uint8_t>((step * 255 + (Levels - 1) / 2) / (Levels - 1));
+  }
+  std::uint32_t r[256], g[256], b[256];  // each channel's part of the index
+  constexpr Grid() : r{}, g{}, b{} {
     for (int v = 0; v < 256; ++v) {
-      const int s = GridStep(static_cast<std::uint8_t>(v));
-      r[v] = static_cast<std::uint16_t>(s * kGridLevels * kGridLevels);
-      g[v] = static_cast<std::uint16_t>(s * kGridLevels);
-      b[v] = static_cast<std::uint16_t>(s);
+      const int step = (v * (Levels - 1) + 127) / 255;
+      r[v] = static_cast<std::uint32_t>(step * Levels * Levels);
+      g[v] = static_cast<std::uint32_t>(step * Levels);
+      b[v] = static_cast<std::uint32_t>(step);
     }
   }
+  std::size_t Index(Rgb c) const { return std::size_t{r[c.r]} + g[c.g] + b[c.b]; }
+  static Rgb Color(int index) {
+    return {Value(index / (Levels * Levels)), Value(index / Levels % Levels), Value(index % Levels)};
+  }
 };
-constexpr GridSteps kGridSteps;
-
-inline int GridIndex(Rgb c) { return kGridSteps.r[c.r] + kGridSteps.g[c.g] + kGridSteps.b[c.b]; }
-
-Rgb GridColor(int index) {
-  return {GridValue(index / (kGridLevels * kGridLevels)), GridValue(index / kGridLevels % kGridLevels),
-          GridValue(index % kGridLevels)};
-}
+constexpr Grid<64> kFine;
+constexpr Grid<32> kCoarse;
 
 float ToLinear(std::uint8_t v) {
   const float c = static_cast<float>(v) / 255.0f;
@@ -84,32 +82,60 @@ inline float Distance2(const Oklab& x, const Oklab& y) {
   return dl * dl + da * da + db * db;
 }
 
+// The distance the maps minimise: a wrong hue weighs twice a wrong lightness, so a grey
+// becomes a darker or lighter grey rather than a colour of its lightness.
+inline float MapDistance2(const Oklab& x, const Oklab& y) {
+  const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
+  return dl * dl + 2.0f * (da * da + db * db);
+}
+
 const std::vector<Oklab>& GridLab() {
   static const std::vector<Oklab> lab = [] {
-    std::vector<Oklab> out(kGridSize);
-    for (int i = 0; i < kGridSize; ++i) out[static_cast<std::size_t>(i)] = ToOklab(GridColor(i));
+    std::vector<Oklab> out(kCoarse.kSize);
+    for (int i = 0; i < kCoarse.kSize; ++i) out[static_cast<std::size_t>(i)] = ToOklab(kCoarse.Color(i));
     return out;
   }();
   return lab;
 }
 
-// For every grid colour, the index of the nearest of `candidates`.
-template <typename Index>
-std::unique_ptr<Index[]> NearestTable(const std::vector<Oklab>& candidates) {
-  const std::vector<Oklab>& grid = GridLab();
-  auto table = std::make_unique<Index[]>(kGridSize);
-  for (int i = 0; i < kGridSize; ++i) {
-    const Oklab& c = grid[static_cast<std::size_t>(i)];
-    float best = std::numeric_limits<float>::max();
-    std::size_t best_k = 0;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-      const float d = Distance2(c, candidates[k]);
-      if (d < best) {
-        best = d;
-        best_k = k;
-      }
+// Which of `candidates` (a list of indexes into `looks`) looks nearest to `c`.
+template <typename List>
+std::size_t NearestOf(const Oklab& c, const std::vector<Oklab>& looks, const List& candidates) {
+  float best = std::numeric_limits<float>::max();
+  std::size_t best_k = 0;
+  for (std::size_t k : candidates) {
+    const float d = MapDistance2(c, looks[k]);
+    if (d < best) {
+      best = d;
+      best_k = k;
     }
-    table[static_cast<std::size_t>(i)] = static_cast<Index>(best_k);
+  }
+  return best_k;
+}
+
+struct AllOf {
+  std::size_t n;
+  struct It {
+    std::size_t k;
+    std::size_t operator*() const { return k; }
+    It& operator++() {
+      ++k;
+      return *this;
+    }
+    bool operator!=(const It& o) const { return k != o.k; }
+  };
+  It begin() const { return {0}; }
+  It end() const { return {n}; }
+};
+
+// For every colour of the coarse grid, the index of the nearest of `looks`.
+template <typename Index>
+std::unique_ptr<Index[]> CoarseNearestTable(const std::vector<Oklab>& looks) {
+  const std::vector<Oklab>& grid = GridLab();
+  auto table = std::make_unique<Index[]>(kCoarse.kSize);
+  for (int i = 0; i < kCoarse.kSize; ++i) {
+    table[static_cast<std::size_t>(i)] =
+        static_cast<Index>(NearestOf(grid[static_cast<std::size_t>(i)], looks, AllOf{looks.size()}));
   }
   return table;
 }
@@ -118,6 +144,7 @@ std::unique_ptr<Index[]> NearestTable(const std::vector<Oklab>& candidates) {
 // so 3/4 is among them) and at 1/2 (one way round).
 std::vector<ShadeMix> ShadeCandidates() {
   std::vector<ShadeMix> out;
+  out.reserve(16 + 16 * 15 + 16 * 15 / 2);
   for (int c = 0; c < 16; ++c) out.push_back({0, 0, static_cast<std::uint8_t>(c)});
   for (int fg = 0; fg < 16; ++fg) {
     for (int bg = 0; bg < 16; ++bg) {
@@ -149,26 +176,49 @@ Oklab ToOklab(Rgb c) {
 
 float ColorDistance(Rgb x, Rgb y) { return std::sqrt(Distance2(ToOklab(x), ToOklab(y))); }
 
-Oklab GridOklab(Rgb c) { return GridLab()[static_cast<std::size_t>(GridIndex(c))]; }
+Oklab GridOklab(Rgb c) { return GridLab()[kCoarse.Index(c)]; }
 
 std::uint8_t Nearest256(Rgb c) {
   static const std::unique_ptr<std::uint8_t[]> table = [] {
-    std::vector<Oklab> candidates;
-    for (int i = 16; i < 256; ++i) candidates.push_back(ToOklab(PaletteColor(i)));
-    auto t = NearestTable<std::uint8_t>(candidates);
-    for (int i = 0; i < kGridSize; ++i) t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(t[static_cast<std::size_t>(i)] + 16);
+    std::vector<Oklab> looks(256);
+    for (int i = 16; i < 256; ++i) looks[static_cast<std::size_t>(i)] = ToOklab(PaletteColor(i));
+    auto t = std::make_unique<std::uint8_t[]>(kFine.kSize);
+    // The nearest is among the eight cube colours around the colour and the grey ramp.
+    std::vector<std::size_t> candidates;
+    for (int i = 0; i < kFine.kSize; ++i) {
+      const Rgb color = kFine.Color(i);
+      int lo[3], hi[3];
+      const std::uint8_t channel[3] = {color.r, color.g, color.b};
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = 0;
+        while (lo[k] < 5 && kCubeLevels[lo[k] + 1] <= channel[k]) ++lo[k];
+        hi[k] = kCubeLevels[lo[k]] == channel[k] ? lo[k] : std::min(lo[k] + 1, 5);
+      }
+      candidates.clear();
+      for (int r : {lo[0], hi[0]}) {
+        for (int g : {lo[1], hi[1]}) {
+          for (int b : {lo[2], hi[2]}) candidates.push_back(static_cast<std::size_t>(16 + 36 * r + 6 * g + b));
+        }
+      }
+      for (std::size_t k = 232; k < 256; ++k) candidates.push_back(k);
+      t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestOf(ToOklab(color), looks, candidates));
+    }
     return t;
   }();
-  return table[static_cast<std::size_t>(GridIndex(c))];
+  return table[kFine.Index(c)];
 }
 
 std::uint8_t Nearest16(Rgb c) {
   static const std::unique_ptr<std::uint8_t[]> table = [] {
-    std::vector<Oklab> candidates;
-    for (int i = 0; i < 16; ++i) candidates.push_back(ToOklab(PaletteColor(i)));
-    return NearestTable<std::uint8_t>(candidates);
+    std::vector<Oklab> looks(16);
+    for (int i = 0; i < 16; ++i) looks[static_cast<std::size_t>(i)] = ToOklab(PaletteColor(i));
+    auto t = std::make_unique<std::uint8_t[]>(kFine.kSize);
+    for (int i = 0; i < kFine.kSize; ++i) {
+      t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestOf(ToOklab(kFine.Color(i)), looks, AllOf{16}));
+    }
+    return t;
   }();
-  return table[static_cast<std::size_t>(GridIndex(c))];
+  return table[kFine.Index(c)];
 }
 
 Rgb ShadeColor(ShadeMix mix) {
@@ -189,7 +239,7 @@ struct ShadeTables {
   Oklab sixteen[16];
   ShadeTables() {
     for (const ShadeMix& m : candidates) looks.push_back(ToOklab(ShadeColor(m)));
-    nearest = NearestTable<std::uint16_t>(looks);
+    nearest = CoarseNearestTable<std::uint16_t>(looks);
     for (int i = 0; i < 16; ++i) sixteen[i] = ToOklab(PaletteColor(i));
   }
 };
@@ -202,23 +252,24 @@ const ShadeTables& Shades() {
 
 ShadeMix NearestShade(Rgb c) {
   const ShadeTables& t = Shades();
-  return t.candidates[t.nearest[static_cast<std::size_t>(GridIndex(c))]];
+  return t.candidates[t.nearest[kCoarse.Index(c)]];
 }
 
 SixteenCell Draw16(Rgb top, Rgb bottom) {
   const ShadeTables& t = Shades();
   const std::vector<Oklab>& grid = GridLab();
-  const Oklab& top_lab = grid[static_cast<std::size_t>(GridIndex(top))];
-  const Oklab& bottom_lab = grid[static_cast<std::size_t>(GridIndex(bottom))];
+  const Oklab& top_lab = grid[kCoarse.Index(top)];
+  const Oklab& bottom_lab = grid[kCoarse.Index(bottom)];
   SixteenCell cell;
   cell.fg = Nearest16(top);
   cell.bg = Nearest16(bottom);
-  const float halves = std::sqrt(Distance2(top_lab, t.sixteen[cell.fg])) + std::sqrt(Distance2(bottom_lab, t.sixteen[cell.bg]));
+  const float halves =
+      std::sqrt(MapDistance2(top_lab, t.sixteen[cell.fg])) + std::sqrt(MapDistance2(bottom_lab, t.sixteen[cell.bg]));
   const Rgb mean{static_cast<std::uint8_t>((top.r + bottom.r + 1) / 2), static_cast<std::uint8_t>((top.g + bottom.g + 1) / 2),
                  static_cast<std::uint8_t>((top.b + bottom.b + 1) / 2)};
-  const std::uint16_t k = t.nearest[static_cast<std::size_t>(GridIndex(mean))];
+  const std::uint16_t k = t.nearest[kCoarse.Index(mean)];
   const Oklab& look = t.looks[k];
-  const float shade = std::sqrt(Distance2(top_lab, look)) + std::sqrt(Distance2(bottom_lab, look));
+  const float shade = std::sqrt(MapDistance2(top_lab, look)) + std::sqrt(MapDistance2(bottom_lab, look));
   cell.half_block = halves < shade;  // with fg == bg: a plain cell of that colour
   cell.mix = t.candidates[k];
   return cell;

@@ -1,5 +1,5 @@
 // The terminal's palettes and the maps from any colour into them. Nearness is perceptual:
-// distance in the OKLab colour space. Each map is a table over every colour at 5 bits per
+// distance in the OKLab colour space, with hue and saturation weighted twice. Each map is a table over every colour at 5 bits per
 // channel, built once on first use, so a cell costs a lookup, not a search.
 //
 // 256 colours: only the 6x6x6 cube (16..231) and the grey ramp (232..255), which show the

@@ -22,7 +22,8 @@ TerminfoAnswers QueryTerminfo(const std::string& term) {
   if (answers.colors < 0) answers.colors = -1;
   answers.rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   const char* cup = tigetstr(const_cast<char*>("cup"));
-  answers.cursor_addressing = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+  // The library answers (char*)-1 for a name that is no string capability.
+  answers.cursor_addressing = cup != nullptr && cup != reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
   set_curterm(saved);
   del_curterm(mine);
   return answers;

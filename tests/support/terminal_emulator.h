@@ -1,14 +1,17 @@
 // A minimal terminal for tests of the terminal display's output: it understands exactly
-// the sequences a terminal has to understand for it (cursor position and forward, 24-bit
-// colours, synchronized output) and fails the test on anything else.
+// the sequences a terminal has to understand for it (cursor position and forward, 24-bit,
+// 256 and 16 colours, synchronized output) and fails the test on anything else. Palette
+// colours are kept as the colours the terminal display takes them to show.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "terminal/terminal_colors.h"
 #include "video/frame.h"
 
 namespace chroma::testing {
@@ -17,6 +20,7 @@ struct EmulatedCell {
   char32_t glyph = 0;  // 0: never written; a blank's foreground is its background
   Rgb fg{0, 0, 0};
   Rgb bg{0, 0, 0};
+  char32_t raw = 0;  // the character as written
 };
 
 class TerminalEmulator {
@@ -31,9 +35,14 @@ class TerminalEmulator {
   int bg_sets = 0;
   int sync_begins = 0;
   int sync_ends = 0;
+  // Colour sequences of each kind in the last Apply.
+  int direct_sets = 0, indexed_sets = 0, sixteen_sets = 0;
+  int lowest_index = 256;  // the lowest 256-colour index set
 
   void Apply(std::string_view bytes) {
     written = fg_sets = bg_sets = sync_begins = sync_ends = 0;
+    direct_sets = indexed_sets = sixteen_sets = 0;
+    lowest_index = 256;
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -62,7 +71,9 @@ class TerminalEmulator {
       EmulatedCell cell{c, fg_, bg_};
       if (c == U'\u2584') cell = {U'\u2580', bg_, fg_};
       if (c == U'\u2588') cell = {U' ', fg_, fg_};
+      if (c == U'\u2593') cell = {U'\u2591', bg_, fg_};
       if (cell.glyph == U' ') cell.fg = cell.bg;
+      cell.raw = c;
       cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = cell;
       ++written;
       ++column_;
@@ -104,7 +115,22 @@ class TerminalEmulator {
             const Rgb c{static_cast<std::uint8_t>(p[k + 2]), static_cast<std::uint8_t>(p[k + 3]),
                         static_cast<std::uint8_t>(p[k + 4])};
             if (p[k] == 38) { fg_ = c; ++fg_sets; } else { bg_ = c; ++bg_sets; }
+            ++direct_sets;
             k += 4;
+          } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5 && p[k + 2] < 256) {
+            const Rgb c = PaletteColor(p[k + 2]);
+            if (p[k] == 38) { fg_ = c; ++fg_sets; } else { bg_ = c; ++bg_sets; }
+            ++indexed_sets;
+            lowest_index = std::min(lowest_index, p[k + 2]);
+            k += 2;
+          } else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97)) {
+            fg_ = PaletteColor(p[k] % 10 + (p[k] >= 90 ? 8 : 0));
+            ++fg_sets;
+            ++sixteen_sets;
+          } else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107)) {
+            bg_ = PaletteColor(p[k] % 10 + (p[k] >= 100 ? 8 : 0));
+            ++bg_sets;
+            ++sixteen_sets;
           } else {
             ADD_FAILURE() << "unexpected SGR parameter " << p[k];
           }
