@@ -63,7 +63,7 @@ TEST(HeadlessPlatform, VirtualClock) {
   EXPECT_EQ(platform.CurrentMinute(), 0);
   // 70 frames are one second.
   const double before = platform.Seconds();
-  for (int i = 0; i < 70; ++i) platform.FrameShown();
+  for (int i = 0; i < 70; ++i) platform.PresentFrame();
   EXPECT_DOUBLE_EQ(platform.Seconds() - before, 1.0);
   // A retrace wait ends at the next refresh, also when called right at one.
   platform.WaitRetrace();

@@ -4,22 +4,20 @@
 #include <string>
 
 #include "platform/quit_request.h"
+#include "video/color_table.h"
+#include "video/display_mode.h"
+#include "video/text_screen.h"
 
 namespace chroma {
 
 FrameTap::FrameTap(const Options& options, std::unique_ptr<Recorder> recorder)
     : frame_limit_(options.frames.value_or(0)),
       duration_(options.duration.value_or(0)),
-      recorder_(std::move(recorder)),
-      frame_(recorder_ ? std::make_unique<Frame>() : nullptr) {}
+      recorder_(std::move(recorder)) {}
 
-void FrameTap::TakeRecorder(std::unique_ptr<Recorder> recorder) {
-  recorder_ = std::move(recorder);
-  frame_ = recorder_ ? std::make_unique<Frame>() : nullptr;
-}
-
-void FrameTap::FrameShown(double seconds) {
+void FrameTap::RecordFrame(double seconds) {
   ++frames_;
+  pixels_changed_ = true;
   Record(false, seconds);
   if (frame_limit_ != 0 && frames_ >= frame_limit_) RequestQuit();
   if (duration_ > 0) {
@@ -32,14 +30,29 @@ void FrameTap::FrameShown(double seconds) {
   }
 }
 
-void FrameTap::TextShown(double seconds) { Record(true, seconds); }
+void FrameTap::RecordTextScreen(double seconds) { Record(true, seconds); }
+
+bool FrameTap::Stale() const {
+  if (!frame_ || CurrentDisplayMode() != frame_->mode || ColorTableVersion() != color_version_) return true;
+  return frame_->mode == DisplayMode::Graphics ? pixels_changed_ : TextCellsVersion() != text_version_;
+}
+
+const Frame& FrameTap::CurrentFrame() {
+  if (Stale()) {
+    if (!frame_) frame_ = std::make_unique<Frame>();
+    CaptureFrame(*frame_);
+    color_version_ = ColorTableVersion();
+    text_version_ = TextCellsVersion();
+    pixels_changed_ = false;
+    ++captures_;
+  }
+  return *frame_;
+}
 
 void FrameTap::Record(bool text_only, double seconds) {
   if (!recorder_ || failed_) return;
-  if (text_only && !recorder_->RecordsText()) return;
-  CaptureFrame(*frame_);
-  if (text_only && frame_->mode != DisplayMode::Text) return;
-  if (!recorder_->AddFrame(*frame_, seconds)) {
+  if (text_only && (!recorder_->RecordsText() || CurrentDisplayMode() != DisplayMode::Text)) return;
+  if (!recorder_->AddFrame(CurrentFrame(), seconds)) {
     failed_ = true;
     RequestQuit();
   }

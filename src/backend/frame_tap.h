@@ -1,7 +1,8 @@
-// What every back end does with what it shows, whatever the display: count the frames,
-// hand them to the recorder, and end the run once --frames frames have been shown or
-// --duration has passed on the display's clock. A recording that fails to write ends the run
-// too, through the normal exit.
+// What every back end does with what it shows, whatever the display: keep the one frame
+// value every output reads (captured from the display state only when that changed), count
+// the frame copies, hand frames to the recorder, and end the run once --frames frames have
+// been shown or --duration has passed on the display's clock. A recording that fails to
+// write ends the run too, through the normal exit.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +18,25 @@ class FrameTap {
  public:
   FrameTap(const Options& options, std::unique_ptr<Recorder> recorder);
 
-  // A frame copy onto the visible screen, at `seconds` of the display's clock.
-  void FrameShown(double seconds);
+  // A frame was copied onto the visible screen, at `seconds` of the display's clock: counts
+  // it and records it.
+  void RecordFrame(double seconds);
   // The text screen may have changed (a mode switch, a retrace wait): recorded with
   // --record-text.
-  void TextShown(double seconds);
+  void RecordTextScreen(double seconds);
+  // The visible screen was drawn on outside a frame copy (a texture rendering marks its
+  // progress there).
+  void MarkPixelsChanged() { pixels_changed_ = true; }
+
+  // The frame value: what the display shows now, captured when it has changed since.
+  const Frame& CurrentFrame();
+  // Whether the display state differs from the last captured frame.
+  bool Stale() const;
+  // Goes up with every capture, so an output can tell whether it has the latest frame.
+  std::uint64_t Captures() const { return captures_; }
 
   // For a back end that takes the recorder only once its display is open.
-  void TakeRecorder(std::unique_ptr<Recorder> recorder);
+  void TakeRecorder(std::unique_ptr<Recorder> recorder) { recorder_ = std::move(recorder); }
 
   std::uint64_t Frames() const { return frames_; }
   bool RecordsStandardOutput() const { return recorder_ && recorder_->WritesStandardOutput(); }
@@ -38,8 +50,13 @@ class FrameTap {
   double first_seconds_ = 0;   // when the first frame was shown
   double last_seconds_ = 0;
   std::unique_ptr<Recorder> recorder_;
-  std::unique_ptr<Frame> frame_;
   bool failed_ = false;
+
+  std::unique_ptr<Frame> frame_;  // made at the first capture
+  std::uint64_t captures_ = 0;
+  std::uint64_t color_version_ = 0;
+  std::uint64_t text_version_ = 0;
+  bool pixels_changed_ = true;
 
   void Record(bool text_only, double seconds);
 };

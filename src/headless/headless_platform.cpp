@@ -12,17 +12,17 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::vector<ScriptSte
       keys_(std::move(keys)),
       tap_(options, std::move(recorder)) {}
 
-void HeadlessPlatform::ModeChanged() { tap_.TextShown(Seconds()); }
+void HeadlessPlatform::ModeChanged() { tap_.RecordTextScreen(Seconds()); }
 
-void HeadlessPlatform::FrameShown() {
+void HeadlessPlatform::PresentFrame() {
   ticks_ += kTicksPerRefresh;
-  tap_.FrameShown(Seconds());
+  tap_.RecordFrame(Seconds());
 }
 
 void HeadlessPlatform::WaitRetrace() {
   if (QuitRequested()) return;
   ticks_ = (ticks_ / kTicksPerRefresh + 1) * kTicksPerRefresh;
-  tap_.TextShown(Seconds());
+  tap_.RecordTextScreen(Seconds());
 }
 
 void HeadlessPlatform::SkipWaits() {

@@ -26,9 +26,9 @@ class HeadlessPlatform final : public Platform {
                    std::unique_ptr<Recorder> recorder);
 
   void ModeChanged() override;
-  void FrameShown() override;
+  void PresentFrame() override;
   void WaitRetrace() override;
-  void Refresh() override {}
+  void Refresh() override { tap_.MarkPixelsChanged(); }
   bool KeyPressed() override;
   char ReadKey() override;
   int CurrentMinute() override;

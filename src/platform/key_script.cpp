@@ -2,29 +2,9 @@
 
 #include <charconv>
 
+#include "platform/scan_codes.h"
+
 namespace chroma {
-
-namespace {
-struct NamedKey {
-  std::string_view name;
-  unsigned scan_code;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"F1", 59}, {"F2", 60}, {"F3", 61}, {"F4", 62}, {"F5", 63}, {"F6", 64}, {"F7", 65},
-    {"F8", 66}, {"F9", 67}, {"F10", 68}, {"F11", 133}, {"F12", 134}, {"Home", 71}, {"Up", 72},
-    {"PgUp", 73}, {"Left", 75}, {"Right", 77}, {"End", 79}, {"Down", 80}, {"PgDn", 81},
-    {"Ins", 82}, {"Del", 83},
-};
-
-// The PC scan code of a key without a character, by name ("End", "F1", ...); 0 if unknown.
-unsigned ScanCodeOf(std::string_view name) {
-  for (const NamedKey& key : kNamedKeys) {
-    if (key.name == name) return key.scan_code;
-  }
-  return 0;
-}
-
-}  // namespace
 
 std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std::string& error) {
   std::vector<ScriptStep> steps;
@@ -59,7 +39,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std
         return std::nullopt;
       }
       steps.push_back({ScriptStep::Kind::Wait, n});
-    } else if (unsigned code = ScanCodeOf(name); code != 0) {
+    } else if (const unsigned code = scan::Named(name); code != 0) {
       steps.push_back({ScriptStep::Kind::Key, 0});
       steps.push_back({ScriptStep::Kind::Key, code});
     } else {

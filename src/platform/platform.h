@@ -23,8 +23,9 @@ class Platform {
   // Display -------------------------------------------------------------------------------
   // After SetGraphicsMode or SetTextMode (video/display_mode.cpp).
   virtual void ModeChanged() = 0;
-  // After a CopyScreen onto VgaScreen: one frame is complete. Frame pacing lives here.
-  virtual void FrameShown() = 0;
+  // After a CopyScreen onto VgaScreen: one frame is complete. Shows it (or hands it to the
+  // recorder) and waits for its turn, so frame pacing lives here.
+  virtual void PresentFrame() = 0;
   // WaitRetrace: returns at the next refresh of the display.
   virtual void WaitRetrace() = 0;
   // Shows the current state if a refresh is due; never waits. Called while a texture renders.

@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.h"
 
+#include "platform/scan_codes.h"
+
 namespace chroma {
 
 namespace {
@@ -7,9 +9,9 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 32;
 
-void Scan(std::string& keys, char code) {
+void Scan(std::string& keys, std::uint8_t code) {
   keys.push_back('\0');
-  keys.push_back(code);
+  keys.push_back(static_cast<char>(code));
 }
 
 // The first numeric parameter of a CSI sequence body ("15;2" gives 15), 0 when none.
@@ -32,10 +34,10 @@ bool TildeKey(int number, std::string& keys) {
     case 5: Scan(keys, scan::kPageUp); return true;
     case 6: Scan(keys, scan::kPageDown); return true;
     case 11: case 12: case 13: case 14: case 15:
-      Scan(keys, static_cast<char>(scan::kF1 + (number - 11)));
+      Scan(keys, scan::Function(number - 10));
       return true;
     case 17: case 18: case 19: case 20: case 21:
-      Scan(keys, static_cast<char>(scan::kF1 + 5 + (number - 17)));
+      Scan(keys, scan::Function(number - 11));
       return true;
     case 23: Scan(keys, scan::kF11); return true;
     case 24: Scan(keys, scan::kF12); return true;
@@ -53,7 +55,7 @@ bool LetterKey(char final, std::string& keys) {
     case 'H': Scan(keys, scan::kHome); return true;
     case 'F': Scan(keys, scan::kEnd); return true;
     case 'P': case 'Q': case 'R': case 'S':
-      Scan(keys, static_cast<char>(scan::kF1 + (final - 'P')));
+      Scan(keys, scan::Function(1 + (final - 'P')));
       return true;
     default: return false;
   }
@@ -142,7 +144,7 @@ bool KeyDecoder::FinishSequence(std::string& keys) {
   // CSI. The Linux console sends F1..F5 as "Esc [ [ A".."Esc [ [ E".
   if (seq.size() == 3 && last == '[') return false;
   if (seq.size() == 4 && seq[2] == '[') {
-    if (last >= 'A' && last <= 'E') Scan(keys, static_cast<char>(scan::kF1 + (last - 'A')));
+    if (last >= 'A' && last <= 'E') Scan(keys, scan::Function(1 + (last - 'A')));
     return true;
   }
   if (last >= 0x20 && last <= 0x3F) return false;  // parameters and intermediates go on
@@ -150,7 +152,7 @@ bool KeyDecoder::FinishSequence(std::string& keys) {
   if (last == '~') {
     TildeKey(FirstParameter(body), keys);
   } else if (last == 'Z') {
-    Scan(keys, 15);  // Shift+Tab
+    Scan(keys, scan::kShiftTab);
   } else {
     LetterKey(last, keys);
   }

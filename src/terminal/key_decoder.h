@@ -37,21 +37,4 @@ class KeyDecoder {
   bool FinishSequence(std::string& keys);
 };
 
-// The PC scan codes of the keys without a character.
-namespace scan {
-constexpr char kF1 = 59;  // F1..F10 are 59..68
-constexpr char kF11 = static_cast<char>(133);
-constexpr char kF12 = static_cast<char>(134);
-constexpr char kHome = 71;
-constexpr char kUp = 72;
-constexpr char kPageUp = 73;
-constexpr char kLeft = 75;
-constexpr char kRight = 77;
-constexpr char kEnd = 79;
-constexpr char kDown = 80;
-constexpr char kPageDown = 81;
-constexpr char kInsert = 82;
-constexpr char kDelete = 83;
-}  // namespace scan
-
 }  // namespace chroma

@@ -39,7 +39,7 @@ void ClearScreen(ScreenBuffer& buffer, std::uint8_t colour) {
 
 void CopyScreen(const ScreenBuffer& source, ScreenBuffer& destination) {
   if (&source != &destination) std::memcpy(destination.pixels.data(), source.pixels.data(), kScreenBytes);
-  if (&destination == &VgaScreen) ThePlatform().FrameShown();
+  if (&destination == &VgaScreen) ThePlatform().PresentFrame();
 }
 
 void DrawHLine(std::uint16_t x1, std::uint16_t x2, std::uint16_t y, std::uint8_t colour,

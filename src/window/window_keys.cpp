@@ -1,33 +1,25 @@
 #include "window/window_keys.h"
 
+#include "platform/scan_codes.h"
 #include "video/text_screen.h"
 
 namespace chroma {
 
 std::uint8_t PcScanCode(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) return scan::Function(1 + static_cast<int>(key - SDLK_F1));
   switch (key) {
-    case SDLK_F1: return 59;
-    case SDLK_F2: return 60;
-    case SDLK_F3: return 61;
-    case SDLK_F4: return 62;
-    case SDLK_F5: return 63;
-    case SDLK_F6: return 64;
-    case SDLK_F7: return 65;
-    case SDLK_F8: return 66;
-    case SDLK_F9: return 67;
-    case SDLK_F10: return 68;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
-    case SDLK_HOME: return 71;
-    case SDLK_UP: return 72;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_END: return 79;
-    case SDLK_DOWN: return 80;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
+    case SDLK_F11: return scan::kF11;
+    case SDLK_F12: return scan::kF12;
+    case SDLK_HOME: return scan::kHome;
+    case SDLK_UP: return scan::kUp;
+    case SDLK_PAGEUP: return scan::kPageUp;
+    case SDLK_LEFT: return scan::kLeft;
+    case SDLK_RIGHT: return scan::kRight;
+    case SDLK_END: return scan::kEnd;
+    case SDLK_DOWN: return scan::kDown;
+    case SDLK_PAGEDOWN: return scan::kPageDown;
+    case SDLK_INSERT: return scan::kInsert;
+    case SDLK_DELETE: return scan::kDelete;
     default: return 0;
   }
 }

@@ -6,18 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "backend/console_lines.h"
-#include "backend/frame_tap.h"
-#include "backend/key_queue.h"
-#include "backend/pacing.h"
-#include "backend/wall_clock.h"
+#include "backend/live_platform.h"
 #include "platform/quit_request.h"
-#include "video/color_table.h"
-#include "video/display_mode.h"
 #include "video/text_picture.h"
 #include "video/text_screen.h"
 #include "window/window_keys.h"
@@ -27,7 +21,7 @@ namespace chroma {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PaceClock;
 
 constexpr int kDefaultRefreshRate = 60;  // when the display does not tell its own
 // Longest stretch spent waiting for window events in one go, so a quit signal (which does
@@ -35,8 +29,6 @@ constexpr int kDefaultRefreshRate = 60;  // when the display does not tell its o
 constexpr auto kLongestEventWait = std::chrono::milliseconds(10);
 // A present that returns sooner than this did not wait for the vertical blank.
 constexpr auto kPresentBlocked = std::chrono::microseconds(1000);
-// Events read this recently need not be read again for a key test.
-constexpr auto kPumpGap = std::chrono::milliseconds(1);
 
 // Whether the renderer is OpenGL on a software rasterizer (Mesa's llvmpipe, softpipe or
 // swrast). Not asked when the user chose the render driver through SDL_RENDER_DRIVER.
@@ -66,37 +58,26 @@ double Median(std::vector<double>& values) {
   return *middle;
 }
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public LivePlatform<WindowPlatform> {
  public:
   explicit WindowPlatform(const Options& options);
-  ~WindowPlatform() override;
+  ~WindowPlatform() override { Shutdown(); }
 
   // Opens the window and takes the recorder; false with `error` set (and the recorder left
   // where it is) when there is no window to be had.
   bool Open(std::unique_ptr<Recorder>& recorder, std::string& error);
 
-  void ModeChanged() override;
-  void FrameShown() override;
-  void WaitRetrace() override;
-  void Refresh() override;
-  bool KeyPressed() override;
-  char ReadKey() override;
-  int CurrentMinute() override;
-  std::uint64_t ClockSeed() override;
-  void Wait(unsigned ms) override;
-  void WriteLine(OutputStream stream, std::string_view line) override;
-  bool Close() override;
-
  private:
+  friend class LivePlatform<WindowPlatform>;
+
   // How frame copies are paced: the display's vertical blank, a --fps cap, or not at all.
   enum class Pace { Vsync, Capped, Uncapped };
 
-  FrameTap tap_;
   const bool square_pixels_;
-  const bool stats_;
   const int scale_;
+  const int fps_;
   bool fullscreen_;
-  Pace pace_;
+  const Pace pace_;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -105,61 +86,38 @@ class WindowPlatform final : public Platform {
   bool sdl_started_ = false;
   bool vsync_ = false;
   std::string renderer_name_;
-
-  Clock::time_point start_;
   Clock::duration refresh_interval_{};
-  Clock::duration show_interval_{};
-  Clock::time_point next_show_;
 
-  KeyQueue keys_;
-  Clock::time_point last_pump_;
-
-  Frame frame_;
   ColorLookup lookup_{};
+  std::array<Rgb, 256> lookup_colors_{};  // the colours `lookup_` was built from
+  bool lookup_valid_ = false;
   std::vector<std::uint8_t> text_indexes_;
-  std::uint64_t color_version_ = ~std::uint64_t{0};
-  std::uint64_t text_version_ = ~std::uint64_t{0};
-  bool shown_once_ = false;
-  bool pixels_dirty_ = true;
   bool window_dirty_ = true;  // exposed, resized or toggled: present again
-
-  ConsoleLines lines_;
 
   // --stats
   std::uint64_t presents_ = 0;
-  std::vector<double> compose_us_;
   std::vector<double> show_us_;
-  Clock::time_point frame_returned_;
-  bool waited_since_frame_ = true;
 
-  bool Changed() const;
-  void Show(Clock::time_point now);
-  void ShowIfDue(Clock::time_point now);
+  // The display's side of the live back end.
+  bool Redraw() const { return window_dirty_; }
+  std::optional<Clock::time_point> Present(const Frame& frame);
+  void ReadInput(Clock::time_point until);
+  void CloseDisplay();
+  void PrintStats(double seconds);
+
   void HandleEvent(const SDL_Event& event);
-  // Reads the window's events, waiting until `until` at the latest for one to come.
-  void Pump(Clock::time_point until);
-  // Waits until `deadline`, handling events and showing changes meanwhile; returns at once on
-  // a quit request, and when a key arrives if `until_key`.
-  void WaitUntil(Clock::time_point deadline, bool until_key);
   void ToggleFullscreen();
-  double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
   void Shutdown();
 };
 
 WindowPlatform::WindowPlatform(const Options& options)
-    : tap_(options, nullptr),
+    : LivePlatform(options, nullptr),
       square_pixels_(options.square_pixels),
-      stats_(options.stats),
       scale_(options.scale),
+      fps_(options.fps.value_or(0)),
       fullscreen_(options.fullscreen),
       pace_(!options.fps ? Pace::Vsync : (*options.fps > 0 ? Pace::Capped : Pace::Uncapped)) {
-  if (pace_ == Pace::Capped) show_interval_ = PerSecond(*options.fps);
   text_indexes_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-}
-
-WindowPlatform::~WindowPlatform() {
-  Shutdown();
-  lines_.Flush();
 }
 
 void WindowPlatform::Shutdown() {
@@ -200,7 +158,8 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     }
   }
   refresh_interval_ = PerSecond(refresh_rate > 0 ? refresh_rate : kDefaultRefreshRate);
-  if (pace_ != Pace::Capped) show_interval_ = refresh_interval_;
+  // With vsync the frame waits for its turn and the present then waits for the blank.
+  SetPace(pace_ != Pace::Uncapped, pace_ == Pace::Capped ? PerSecond(fps_) : refresh_interval_);
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -253,61 +212,37 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
 
-  tap_.TakeRecorder(std::move(recorder));
-  start_ = Clock::now();
-  next_show_ = start_;
-  frame_returned_ = start_;
+  Tap().TakeRecorder(std::move(recorder));
+  Opened();
   return true;
 }
 
-bool WindowPlatform::Changed() const {
-  if (!shown_once_ || window_dirty_ || CurrentDisplayMode() != frame_.mode || ColorTableVersion() != color_version_) {
-    return true;
-  }
-  return frame_.mode == DisplayMode::Graphics ? pixels_dirty_ : TextCellsVersion() != text_version_;
-}
-
-void WindowPlatform::Show(Clock::time_point now) {
+std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
   const Clock::time_point work_start = Clock::now();
-  const bool colors_changed = !shown_once_ || ColorTableVersion() != color_version_;
-  const DisplayMode mode = CurrentDisplayMode();
-  color_version_ = ColorTableVersion();
-  text_version_ = TextCellsVersion();
-  pixels_dirty_ = false;
   window_dirty_ = false;
-  shown_once_ = true;
-
   SDL_Texture* texture = graphics_texture_;
-  const std::uint8_t* indexes = VgaScreen.pixels.data();
+  const std::uint8_t* indexes = frame.pixels.data();
   int width = kScreenWidth;
   int height = kScreenHeight;
-  if (mode == DisplayMode::Text) {
-    CaptureFrame(frame_);
-    DrawTextPicture(frame_, text_indexes_.data());
+  if (frame.mode == DisplayMode::Text) {
+    DrawTextPicture(frame, text_indexes_.data());
     texture = text_texture_;
     indexes = text_indexes_.data();
     width = kTextPictureWidth;
     height = kTextPictureHeight;
-  } else {
-    // The frame's picture is the visible screen itself; only its colours need expanding,
-    // and only when they changed.
-    frame_.mode = mode;
-    if (colors_changed) {
-      const ColorTable& table = CurrentColorTable();
-      for (std::size_t i = 0; i < 256; ++i) {
-        frame_.colors[i] = {ExpandIntensity(table[i].red), ExpandIntensity(table[i].green),
-                            ExpandIntensity(table[i].blue)};
-      }
-    }
   }
-  if (colors_changed) BuildColorLookup(frame_.colors, lookup_);
+  if (!lookup_valid_ || frame.colors != lookup_colors_) {
+    lookup_colors_ = frame.colors;
+    lookup_valid_ = true;
+    BuildColorLookup(frame.colors, lookup_);
+  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
     ExpandPicture(indexes, width, height, lookup_, pixels, pitch);
     SDL_UnlockTexture(texture);
   }
-  if (stats_ && mode == DisplayMode::Graphics) {
+  if (Stats() && frame.mode == DisplayMode::Graphics) {
     show_us_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - work_start).count());
   }
 
@@ -333,22 +268,12 @@ void WindowPlatform::Show(Clock::time_point now) {
   SDL_RenderPresent(renderer_);
   ++presents_;
   const Clock::time_point after = Clock::now();
-
-  Clock::duration interval = show_interval_;
   if (pace_ == Pace::Vsync && after - before_present >= kPresentBlocked) {
     // The present waited for the vertical blank: the next may come a little before the next
     // blank and will wait for it, rather than miss it.
-    interval = refresh_interval_ - refresh_interval_ / 4;
-    next_show_ = after + interval;
-  } else if (now >= next_show_ + interval) {
-    next_show_ = now + interval;
-  } else {
-    next_show_ += interval;
+    return after + (refresh_interval_ - refresh_interval_ / 4);
   }
-}
-
-void WindowPlatform::ShowIfDue(Clock::time_point now) {
-  if (now >= next_show_ && Changed()) Show(now);
+  return std::nullopt;
 }
 
 void WindowPlatform::ToggleFullscreen() {
@@ -373,7 +298,7 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       window_dirty_ = true;
-      shown_once_ = false;
+      lookup_valid_ = false;
       break;
     case SDL_KEYDOWN: {
       const SDL_Keycode key = event.key.keysym.sym;
@@ -382,19 +307,18 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
         if (event.key.repeat == 0) ToggleFullscreen();
         break;
       }
-      AppendKeyDown(key, keys_.Incoming());
+      AppendKeyDown(key, Keys().Incoming());
       break;
     }
     case SDL_TEXTINPUT:
-      AppendTextInput(event.text.text, keys_.Incoming());
+      AppendTextInput(event.text.text, Keys().Incoming());
       break;
     default:
       break;
   }
 }
 
-void WindowPlatform::Pump(Clock::time_point until) {
-  last_pump_ = Clock::now();
+void WindowPlatform::ReadInput(Clock::time_point until) {
   SDL_Event event;
   const Clock::time_point now = Clock::now();
   const Clock::duration left = std::min<Clock::duration>(until - now, kLongestEventWait);
@@ -412,107 +336,19 @@ void WindowPlatform::Pump(Clock::time_point until) {
   }
 }
 
-void WindowPlatform::WaitUntil(Clock::time_point deadline, bool until_key) {
-  waited_since_frame_ = true;
-  WaitShowingChanges(
-      deadline, until_key, keys_, next_show_, [this](Clock::time_point now) { ShowIfDue(now); },
-      [this] { return Changed(); }, [this](Clock::time_point wake) { Pump(wake); });
-}
-
-void WindowPlatform::ModeChanged() {
-  tap_.TextShown(Seconds());
-  ShowIfDue(Clock::now());
-}
-
-void WindowPlatform::FrameShown() {
-  const Clock::time_point entered = Clock::now();
-  if (stats_ && !waited_since_frame_) {
-    compose_us_.push_back(std::chrono::duration<double, std::micro>(entered - frame_returned_).count());
-  }
-  tap_.FrameShown(Seconds());
-  pixels_dirty_ = true;
-  if (!QuitRequested()) {
-    switch (pace_) {
-      case Pace::Vsync:
-      case Pace::Capped:
-        // The frame waits for its turn (with vsync, the present then waits for the blank).
-        Pump(entered);
-        WaitUntil(next_show_, false);
-        break;
-      case Pace::Uncapped:
-        Pump(entered);
-        ShowIfDue(entered);
-        break;
-    }
-  }
-  waited_since_frame_ = false;
-  frame_returned_ = Clock::now();
-}
-
-void WindowPlatform::WaitRetrace() {
-  if (QuitRequested()) return;
-  WaitUntil(NextTextRefresh(start_, Clock::now()), false);
-  tap_.TextShown(Seconds());
-}
-
-void WindowPlatform::Refresh() {
-  waited_since_frame_ = true;
-  pixels_dirty_ = true;
-  const Clock::time_point now = Clock::now();
-  Pump(now);
-  ShowIfDue(now);
-}
-
-bool WindowPlatform::KeyPressed() {
-  if (QuitRequested()) return true;
-  const Clock::time_point now = Clock::now();
-  // The show tests for a key right after each frame, whose wait has just read the events.
-  if (!keys_.Waiting() && now - last_pump_ >= kPumpGap) Pump(now);
-  ShowIfDue(now);
-  return keys_.Waiting() || QuitRequested();
-}
-
-char WindowPlatform::ReadKey() {
-  return ReadQueuedKey(keys_, [this] { WaitUntil(Clock::now() + std::chrono::seconds(1), true); });
-}
-
-int WindowPlatform::CurrentMinute() { return LocalMinute(); }
-
-std::uint64_t WindowPlatform::ClockSeed() { return ClockSeedNow(); }
-
-void WindowPlatform::Wait(unsigned ms) {
-  if (QuitRequested()) return;
-  if (ms == 0) {
-    // Called before every window column: only the cheap checks unless a show is due.
-    if (!Changed()) return;
-    const Clock::time_point now = Clock::now();
-    if (now >= next_show_) Show(now);
-    return;
-  }
-  WaitUntil(Clock::now() + std::chrono::milliseconds(ms), false);
-}
-
-void WindowPlatform::WriteLine(OutputStream stream, std::string_view line) {
-  if (window_ != nullptr) {
-    lines_.Add(stream, line);
-    return;
-  }
-  ConsoleLines::Print(stream, line, tap_.RecordsStandardOutput());
-}
-
-bool WindowPlatform::Close() {
+void WindowPlatform::CloseDisplay() {
   SDL_StopTextInput();
-  const double seconds = Seconds();
   Shutdown();
-  lines_.Flush(tap_.RecordsStandardOutput());
-  if (stats_) {
-    std::fprintf(stderr,
-                 "chromaspindle: frames shown: %llu in %.1f s (%.1f a second), presents: %llu, renderer: %s, vsync: %s, "
-                 "compose median: %.1f us, expand and upload median: %.1f us\n",
-                 static_cast<unsigned long long>(tap_.Frames()), seconds, seconds > 0 ? static_cast<double>(tap_.Frames()) / seconds : 0.0,
-                 static_cast<unsigned long long>(presents_), renderer_name_.c_str(), vsync_ ? "yes" : "no", Median(compose_us_), Median(show_us_));
-  }
-  return tap_.Finish();
+}
+
+void WindowPlatform::PrintStats(double seconds) {
+  const std::uint64_t frames = Tap().Frames();
+  std::fprintf(stderr,
+               "chromaspindle: frames shown: %llu in %.1f s (%.1f a second), presents: %llu, renderer: %s, vsync: %s, "
+               "compose median: %.1f us, expand and upload median: %.1f us\n",
+               static_cast<unsigned long long>(frames), seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0,
+               static_cast<unsigned long long>(presents_), renderer_name_.c_str(), vsync_ ? "yes" : "no",
+               Median(ComposeTimes()), Median(show_us_));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class CapturePlatform final : public Platform {
       : inner_(options, std::move(keys), nullptr) {}
 
   void ModeChanged() override { inner_.ModeChanged(); }
-  void FrameShown() override { inner_.FrameShown(); }
+  void PresentFrame() override { inner_.PresentFrame(); }
   void WaitRetrace() override { inner_.WaitRetrace(); }
   void Refresh() override {}
   bool KeyPressed() override { return inner_.KeyPressed(); }

@@ -8,7 +8,7 @@ namespace chroma::testing {
 class QuietPlatform final : public Platform {
  public:
   void ModeChanged() override {}
-  void FrameShown() override {}
+  void PresentFrame() override {}
   void WaitRetrace() override {}
   void Refresh() override {}
   bool KeyPressed() override { return false; }

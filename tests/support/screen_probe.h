@@ -33,7 +33,7 @@ class ProbePlatform final : public Platform {
       : inner_(Options{}, std::move(keys), nullptr), snapshots_(snapshots) {}
 
   void ModeChanged() override { inner_.ModeChanged(); }
-  void FrameShown() override { inner_.FrameShown(); }
+  void PresentFrame() override { inner_.PresentFrame(); }
   void WaitRetrace() override {
     ++retraces_;
     inner_.WaitRetrace();

@@ -1,0 +1,225 @@
+// The back end of a display that runs in real time (window and terminal). Everything but
+// showing a frame and reading input is the same for both and lives here: the frame value
+// and the recorder (FrameTap), the keys received and not yet read, the waits that keep the
+// display up to date meanwhile, pacing, quit requests and the console lines held back while
+// the display is open.
+//
+// `Display` derives from LivePlatform<Display> and provides, reached without dynamic
+// dispatch:
+//   bool Redraw();                  the display must be drawn again whatever the frame
+//                                   (exposed, resized, toggled to full screen)
+//   std::optional<PaceClock::time_point> Present(const Frame& frame);
+//                                   shows the frame; may name the time of the next show
+//                                   (a present that waited for the vertical blank)
+//   void ReadInput(PaceClock::time_point until);
+//                                   reads what arrived, appending keys to Keys(); waits
+//                                   until `until` at the latest for something to come
+//   void CloseDisplay();            gives the display back
+//   void PrintStats(double seconds);  --stats, at the end of a run of `seconds`
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "backend/console_lines.h"
+#include "backend/frame_tap.h"
+#include "backend/key_queue.h"
+#include "backend/pacing.h"
+#include "backend/wall_clock.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/quit_request.h"
+#include "record/recorder.h"
+#include "video/frame.h"
+
+namespace chroma {
+
+template <class Display>
+class LivePlatform : public Platform {
+ public:
+  using Clock = PaceClock;
+
+  void ModeChanged() final {
+    tap_.RecordTextScreen(Seconds());
+    ShowIfDue(Clock::now());
+  }
+
+  void PresentFrame() final {
+    const Clock::time_point entered = Clock::now();
+    if (stats_ && !waited_since_frame_) {
+      compose_us_.push_back(std::chrono::duration<double, std::micro>(entered - frame_returned_).count());
+    }
+    tap_.RecordFrame(Seconds());
+    if (!QuitRequested()) {
+      Pump(entered);
+      // A paced frame waits for its turn, and WaitUntil shows it when the turn comes.
+      if (frames_wait_) {
+        WaitUntil(next_show_, false);
+      } else {
+        ShowIfDue(entered);
+      }
+    }
+    waited_since_frame_ = false;
+    frame_returned_ = Clock::now();
+  }
+
+  void WaitRetrace() final {
+    if (QuitRequested()) return;
+    WaitUntil(NextTextRefresh(start_, Clock::now()), false);
+    tap_.RecordTextScreen(Seconds());
+  }
+
+  void Refresh() final {
+    waited_since_frame_ = true;
+    tap_.MarkPixelsChanged();
+    const Clock::time_point now = Clock::now();
+    // Input is read here too, so Ctrl-C and a display that went away are noticed while a
+    // texture renders.
+    Pump(now);
+    ShowIfDue(now);
+  }
+
+  bool KeyPressed() final {
+    if (QuitRequested()) return true;
+    const Clock::time_point now = Clock::now();
+    // The show tests for a key right after each frame, whose wait has just read the input.
+    if (!keys_.Waiting() && now - last_pump_ >= kPumpGap) Pump(now);
+    ShowIfDue(now);
+    return keys_.Waiting() || QuitRequested();
+  }
+
+  // Space once a quit was requested; otherwise the next key, waiting for it.
+  char ReadKey() final {
+    for (;;) {
+      if (QuitRequested()) return ' ';
+      if (keys_.Waiting()) return keys_.Pop();
+      WaitUntil(Clock::now() + std::chrono::seconds(1), true);
+    }
+  }
+
+  int CurrentMinute() final { return LocalMinute(); }
+  std::uint64_t ClockSeed() final { return ClockSeedNow(); }
+
+  void Wait(unsigned ms) final {
+    if (QuitRequested()) return;
+    if (ms == 0) {
+      // Called before every window column: only the cheap checks unless a show is due.
+      if (!Changed()) return;
+      const Clock::time_point now = Clock::now();
+      if (now >= next_show_) Show(now);
+      return;
+    }
+    WaitUntil(Clock::now() + std::chrono::milliseconds(ms), false);
+  }
+
+  void WriteLine(OutputStream stream, std::string_view line) final {
+    if (holds_lines_) {
+      lines_.Add(stream, line);
+      return;
+    }
+    ConsoleLines::Print(stream, line, tap_.RecordsStandardOutput());
+  }
+
+  bool Close() final {
+    const double seconds = Seconds();
+    Self().CloseDisplay();
+    holds_lines_ = false;
+    lines_.Flush(tap_.RecordsStandardOutput());
+    if (stats_) Self().PrintStats(seconds);
+    return tap_.Finish();
+  }
+
+ protected:
+  LivePlatform(const Options& options, std::unique_ptr<Recorder> recorder)
+      : tap_(options, std::move(recorder)), stats_(options.stats) {}
+  // The display is closed by the derived back end's destructor before this runs.
+  ~LivePlatform() override { lines_.Flush(tap_.RecordsStandardOutput()); }
+
+  // The display is open: the clock starts, and console lines wait for it to close.
+  void Opened() {
+    start_ = Clock::now();
+    next_show_ = start_;
+    frame_returned_ = start_;
+    holds_lines_ = true;
+  }
+  // Shows come `show_interval` apart at most; with `frames_wait` a frame copy waits for the
+  // next show, so the show runs at that pace.
+  void SetPace(bool frames_wait, Clock::duration show_interval) {
+    frames_wait_ = frames_wait;
+    show_interval_ = show_interval;
+  }
+
+  FrameTap& Tap() { return tap_; }
+  KeyQueue& Keys() { return keys_; }
+  bool Stats() const { return stats_; }
+  // --stats: the time from the end of one frame copy to the next, where nothing waited.
+  std::vector<double>& ComposeTimes() { return compose_us_; }
+
+ private:
+  // Events read this recently need not be read again for a key test.
+  static constexpr auto kPumpGap = std::chrono::milliseconds(1);
+
+  FrameTap tap_;
+  const bool stats_;
+  KeyQueue keys_;
+  ConsoleLines lines_;
+  bool holds_lines_ = false;
+
+  Clock::time_point start_ = Clock::now();
+  bool frames_wait_ = false;
+  Clock::duration show_interval_{};
+  Clock::time_point next_show_ = start_;
+  std::uint64_t shown_captures_ = 0;  // the frame capture the display shows
+  Clock::time_point last_pump_{};
+
+  std::vector<double> compose_us_;
+  Clock::time_point frame_returned_ = start_;
+  bool waited_since_frame_ = true;
+
+  Display& Self() { return static_cast<Display&>(*this); }
+  double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  bool Changed() { return Self().Redraw() || tap_.Stale() || tap_.Captures() != shown_captures_; }
+
+  void Show(Clock::time_point now) {
+    const Frame& frame = tap_.CurrentFrame();
+    shown_captures_ = tap_.Captures();
+    if (const std::optional<Clock::time_point> chosen = Self().Present(frame)) {
+      next_show_ = *chosen;
+    } else if (now >= next_show_ + show_interval_) {
+      next_show_ = now + show_interval_;  // late: the slots passed are skipped
+    } else {
+      next_show_ += show_interval_;
+    }
+  }
+
+  void ShowIfDue(Clock::time_point now) {
+    if (now >= next_show_ && Changed()) Show(now);
+  }
+
+  void Pump(Clock::time_point until) {
+    last_pump_ = Clock::now();
+    Self().ReadInput(until);
+  }
+
+  // Waits until `deadline`, reading input and showing changes meanwhile; returns at once on
+  // a quit request, and when a key arrives if `until_key`.
+  void WaitUntil(Clock::time_point deadline, bool until_key) {
+    waited_since_frame_ = true;
+    for (;;) {
+      if (QuitRequested() || (until_key && keys_.Waiting())) return;
+      const Clock::time_point now = Clock::now();
+      ShowIfDue(now);
+      if (now >= deadline) return;
+      Clock::time_point wake = deadline;
+      if (Changed() && next_show_ < wake) wake = next_show_;
+      Pump(wake);
+    }
+  }
+};
+
+}  // namespace chroma
