@@ -175,17 +175,17 @@ struct Plain {
   ScreenBuffer& work;
   int wx, wy;
   std::uint8_t At(int c, int r) const { return Texture(wx + c, wy + r); }
-  void Pixel(int x, int y, std::uint8_t colour) const {
-    if (x >= 0 && x < 320 && y >= 0 && y < 200) work.pixels[static_cast<std::size_t>(y * 320 + x)] = colour;
+  void Pixel(int x, int y, std::uint8_t color) const {
+    if (x >= 0 && x < 320 && y >= 0 && y < 200) work.pixels[static_cast<std::size_t>(y * 320 + x)] = color;
   }
-  void Run(int x, int width, int y, std::uint8_t colour) const {
-    for (int k = 0; k < width; ++k) Pixel(x + k, y, colour);
+  void Run(int x, int width, int y, std::uint8_t color) const {
+    for (int k = 0; k < width; ++k) Pixel(x + k, y, color);
   }
-  void Block(int x, int y, std::uint8_t colour) const {
-    Pixel(x, y, colour);
-    Pixel(x + 1, y, colour);
-    Pixel(x, y + 1, colour);
-    Pixel(x + 1, y + 1, colour);
+  void Block(int x, int y, std::uint8_t color) const {
+    Pixel(x, y, color);
+    Pixel(x + 1, y, color);
+    Pixel(x, y + 1, color);
+    Pixel(x + 1, y + 1, color);
   }
   // Columns 0..last, rows 0..c: the direct list at (c, r), then the exchanged one.
   template <typename List>
@@ -206,21 +206,21 @@ void PlainMirror2(const Plain& p, bool high) {
   if (high) {
     for (int c = 0; c <= 159; ++c)
       for (int r = 0; r <= c; ++r) {
-        const auto colour = p.At(c, r);
+        const auto color = p.At(c, r);
         for (int x : {318 - c, c})
-          for (int y : {198 - F(r), F(r)}) p.Pixel(x, y, colour);
+          for (int y : {198 - F(r), F(r)}) p.Pixel(x, y, color);
         for (int x : {318 - r, r})
-          for (int y : {198 - F(c), F(c)}) p.Pixel(x, y, colour);
+          for (int y : {198 - F(c), F(c)}) p.Pixel(x, y, color);
       }
     return;
   }
   for (int c = 0; c <= 79; ++c)
     for (int r = 0; r <= c; ++r) {
-      const auto colour = p.At(c, r);
+      const auto color = p.At(c, r);
       for (int x : {316 - 2 * c, 2 * c})
-        for (int y : {196 - 2 * F(r), 197 - 2 * F(r), 2 * F(r), 2 * F(r) + 1}) p.Run(x, 2, y, colour);
+        for (int y : {196 - 2 * F(r), 197 - 2 * F(r), 2 * F(r), 2 * F(r) + 1}) p.Run(x, 2, y, color);
       for (int x : {316 - 2 * r, 2 * r})
-        for (int y : {196 - 2 * F(c), 197 - 2 * F(c), 2 * F(c), 2 * F(c) + 1}) p.Run(x, 2, y, colour);
+        for (int y : {196 - 2 * F(c), 197 - 2 * F(c), 2 * F(c), 2 * F(c) + 1}) p.Run(x, 2, y, color);
     }
 }
 
@@ -228,110 +228,110 @@ void PlainMirror3(const Plain& p, bool high) {
   if (high) {
     for (int c = 1; c <= 159; ++c)
       for (int r = 0; r <= c; ++r) {
-        const auto colour = p.At(c, r);
+        const auto color = p.At(c, r);
         for (int x : {160 - c, c + 160})
-          for (int y : {199 - F(r), F(r) + 1}) p.Pixel(x, y, colour);
+          for (int y : {199 - F(r), F(r) + 1}) p.Pixel(x, y, color);
         for (int x : {160 - r, r + 160})
-          for (int y : {199 - F(c), F(c) + 1}) p.Pixel(x, y, colour);
+          for (int y : {199 - F(c), F(c) + 1}) p.Pixel(x, y, color);
       }
     return;
   }
   for (int c = 0; c <= 79; ++c)
     for (int r = 0; r <= c; ++r) {
-      const auto colour = p.At(c, r);
+      const auto color = p.At(c, r);
       for (const auto& [x, w] : {std::pair{158 - 2 * c, 2}, std::pair{2 * c + 158, 4}})
-        for (int y : {198 - 2 * F(r), 199 - 2 * F(r), 2 * F(r) + 2, 2 * F(r) + 3}) p.Run(x, w, y, colour);
+        for (int y : {198 - 2 * F(r), 199 - 2 * F(r), 2 * F(r) + 2, 2 * F(r) + 3}) p.Run(x, w, y, color);
       for (const auto& [x, w] : {std::pair{158 - 2 * r, 2}, std::pair{2 * r + 158, 4}})
-        for (int y : {198 - 2 * F(c), 199 - 2 * F(c), 2 * F(c) + 2, 2 * F(c) + 3}) p.Run(x, w, y, colour);
+        for (int y : {198 - 2 * F(c), 199 - 2 * F(c), 2 * F(c) + 2, 2 * F(c) + 3}) p.Run(x, w, y, color);
     }
 }
 
 void PlainMirror7(const Plain& p) {
   for (int c = 0; c <= 49; ++c)
     for (int r = 0; r <= 49; ++r) {
-      const auto colour = p.At(c, r);
+      const auto color = p.At(c, r);
       for (int x : {256 - c, 158 - c, c + 60, c + 158})
-        for (int y : {196 - r, r}) p.Pixel(x, y, colour);
+        for (int y : {196 - r, r}) p.Pixel(x, y, color);
       for (int x : {256 - r, 158 - r, r + 60, r + 158})
-        for (int y : {196 - c, c, 98 - c, c + 98}) p.Pixel(x, y, colour);
+        for (int y : {196 - c, c, 98 - c, c + 98}) p.Pixel(x, y, color);
     }
 }
 
 void PlainMirror1(const Plain& p, int res) {
   for (int c = 0; c <= (res == 0 ? 159 : 79); ++c)
     for (int r = 0; r <= (res == 2 ? 49 : 99); ++r) {
-      const auto colour = p.At(c, r);
+      const auto color = p.At(c, r);
       if (res == 0) {
         for (int x : {318 - c, c})
-          for (int y : {198 - r, r}) p.Pixel(x, y, colour);
+          for (int y : {198 - r, r}) p.Pixel(x, y, color);
       } else if (res == 1) {
         for (int x : {316 - 2 * c, 2 * c})
-          for (int y : {199 - r, r + 1}) p.Run(x, 2, y, colour);
+          for (int y : {199 - r, r + 1}) p.Run(x, 2, y, color);
       } else {
         for (int x : {316 - 2 * c, 2 * c})
-          for (int y : {197 - 2 * r, 196 - 2 * r, 2 * r, 2 * r + 1}) p.Run(x, 2, y, colour);
+          for (int y : {197 - 2 * r, 196 - 2 * r, 2 * r, 2 * r + 1}) p.Run(x, 2, y, color);
       }
     }
 }
 
 void PlainMirror4(const Plain& p, bool high) {
   if (high) {
-    p.Triangle(99, [&](int c, int r, std::uint8_t colour) {
+    p.Triangle(99, [&](int c, int r, std::uint8_t color) {
       for (int x : {258 - c, c + 60})
-        for (int y : {198 - r, r}) p.Pixel(x, y, colour);
+        for (int y : {198 - r, r}) p.Pixel(x, y, color);
     });
     return;
   }
-  p.Triangle(49, [&](int c, int r, std::uint8_t colour) {
+  p.Triangle(49, [&](int c, int r, std::uint8_t color) {
     for (int x : {256 - 2 * c, 2 * c + 60})
-      for (int y : {196 - 2 * r, 197 - 2 * r, 2 * r, 2 * r + 1}) p.Run(x, 2, y, colour);
+      for (int y : {196 - 2 * r, 197 - 2 * r, 2 * r, 2 * r + 1}) p.Run(x, 2, y, color);
   });
 }
 
 void PlainMirror5(const Plain& p, bool high) {
   if (high) {
-    p.Triangle(99, [&](int c, int r, std::uint8_t colour) {
+    p.Triangle(99, [&](int c, int r, std::uint8_t color) {
       for (int x : {258 - c, c + 60})
-        for (int y : {99 - r, r + 99}) p.Pixel(x, y, colour);
+        for (int y : {99 - r, r + 99}) p.Pixel(x, y, color);
     });
     return;
   }
-  p.Triangle(49, [&](int c, int r, std::uint8_t colour) {
+  p.Triangle(49, [&](int c, int r, std::uint8_t color) {
     for (int x : {256 - 2 * c, 2 * c + 60})
-      for (int y : {99 - 2 * r, 2 * r + 99}) p.Block(x, y, colour);
+      for (int y : {99 - 2 * r, 2 * r + 99}) p.Block(x, y, color);
   });
 }
 
 // At Medium and Low only the second pass draws; rows 200 and 201 fall off the screen.
 void PlainMirror6(const Plain& p, bool high) {
   if (high) {
-    p.Triangle(49, [&](int c, int r, std::uint8_t colour) {
+    p.Triangle(49, [&](int c, int r, std::uint8_t color) {
       for (int x : {256 - c, 158 - c, c + 60, c + 158})
-        for (int y : {196 - r, r, 98 - r, r + 98}) p.Pixel(x, y, colour);
+        for (int y : {196 - r, r, 98 - r, r + 98}) p.Pixel(x, y, color);
     });
     return;
   }
-  p.Triangle(25, [&](int c, int r, std::uint8_t colour) {
+  p.Triangle(25, [&](int c, int r, std::uint8_t color) {
     for (int x : {260 - 2 * c, 160 - 2 * c, 2 * c + 60, 2 * c + 160})
       for (int y : {200 - 2 * r, 201 - 2 * r, 2 * r, 2 * r + 1, 100 - 2 * r, 101 - 2 * r, 2 * r + 100, 2 * r + 101})
-        p.Run(x, 2, y, colour);
+        p.Run(x, 2, y, color);
   });
 }
 
 void PlainMirror8(const Plain& p, int res) {
   for (int c = 0; c <= (res == 0 ? 79 : 39); ++c)
     for (int r = 0; r <= (res == 2 ? 24 : 49); ++r) {
-      const auto colour = p.At(c, r);
+      const auto color = p.At(c, r);
       if (res == 0) {
         for (int x : {c, 158 - c, c + 158, 316 - c})
-          for (int y : {r, 98 - r, r + 98, 196 - r}) p.Pixel(x, y, colour);
+          for (int y : {r, 98 - r, r + 98, 196 - r}) p.Pixel(x, y, color);
       } else if (res == 1) {
         for (int x : {2 * c, 156 - 2 * c, 2 * c + 156, 312 - 2 * c})
-          for (int y : {r, 98 - r, r + 98, 196 - r}) p.Run(x, 2, y, colour);
+          for (int y : {r, 98 - r, r + 98, 196 - r}) p.Run(x, 2, y, color);
       } else {
         for (int x : {2 * c, 156 - 2 * c, 2 * c + 156, 312 - 2 * c})
           for (int y : {2 * r, 2 * r + 1, 97 - 2 * r, 96 - 2 * r, 2 * r + 96, 2 * r + 97, 193 - 2 * r, 192 - 2 * r})
-            p.Run(x, 2, y, colour);
+            p.Run(x, 2, y, color);
       }
     }
 }

@@ -180,9 +180,9 @@ TEST(BarsPalette, BarsOfThreeToNineEntriesWithBlackBetween) {
     int bars = 0;
     for (;;) {
       const int length = RandomBelow(7) + 3;
-      const DacColor colour{static_cast<std::uint8_t>(RandomBelow(64)), static_cast<std::uint8_t>(RandomBelow(64)),
+      const DacColor color{static_cast<std::uint8_t>(RandomBelow(64)), static_cast<std::uint8_t>(RandomBelow(64)),
                             static_cast<std::uint8_t>(RandomBelow(64))};
-      for (int k = 0; k < length; ++k) expected[static_cast<std::size_t>((start + k) % 256)] = colour;
+      for (int k = 0; k < length; ++k) expected[static_cast<std::size_t>((start + k) % 256)] = color;
       ++bars;
       const int next = start + length - 3 + RandomBelow(60);
       if (next >= 255) break;

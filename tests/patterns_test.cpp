@@ -29,7 +29,7 @@ class PatternsTest : public ::testing::Test {
 
 struct ReferenceRow {
   int pattern;
-  std::array<int, 4> colours;  // at (0, 0), (160, 100), (319, 199), (27, 150)
+  std::array<int, 4> colors;  // at (0, 0), (160, 100), (319, 199), (27, 150)
 };
 
 constexpr ReferenceRow kReference[] = {
@@ -104,13 +104,13 @@ constexpr ReferenceRow kReference[] = {
     {68, {135, 248, 167,  60}},
 };
 
-TEST_F(PatternsTest, ReferenceColoursOfAllPatterns) {
+TEST_F(PatternsTest, ReferenceColorsOfAllPatterns) {
   constexpr std::array<std::array<int, 2>, 4> kPoints{{{0, 0}, {160, 100}, {319, 199}, {27, 150}}};
   ASSERT_EQ(std::size(kReference), std::size_t{kPatternCount});
   for (const ReferenceRow& row : kReference) {
     for (std::size_t k = 0; k < kPoints.size(); ++k) {
       const auto [x, y] = kPoints[k];
-      EXPECT_EQ(PatternColorOf(static_cast<std::uint8_t>(row.pattern), x, y), row.colours[k])
+      EXPECT_EQ(PatternColorOf(static_cast<std::uint8_t>(row.pattern), x, y), row.colors[k])
           << "pattern " << row.pattern << " at (" << x << ", " << y << ")";
     }
   }
@@ -231,7 +231,7 @@ TEST_F(PatternsTest, FormulaLookupsAndRoundingMatchTheReal48Functions) {
   }
 }
 
-TEST_F(PatternsTest, ColumnsHaveTheColoursOfSinglePixels) {
+TEST_F(PatternsTest, ColumnsHaveTheColorsOfSinglePixels) {
   std::array<std::uint8_t, 203> column{};
   for (int pattern = 0; pattern <= kPatternCount; ++pattern) {
     const auto p = static_cast<std::uint8_t>(pattern);
@@ -273,7 +273,7 @@ TEST_F(PatternsTest, WholeTextureProperties) {
   }
 }
 
-TEST_F(PatternsTest, PositionsOffTheGridGiveDefinedColours) {
+TEST_F(PatternsTest, PositionsOffTheGridGiveDefinedColors) {
   // Off the grid divisors reach zero and square roots meet negative values; an infinite
   // or undefined value at the truncation gives -2^31, colour 0.
   EXPECT_EQ(PatternColorOf(0, -200, 0), 0);   // divides by [y+200] / 0 = infinity: value 0

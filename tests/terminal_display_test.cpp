@@ -87,7 +87,7 @@ class TerminalRun {
     return Shell("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
   }
   std::string Screen() const { return Tmux("capture-pane -p -t main"); }
-  std::string ScreenWithColours() const { return Tmux("capture-pane -e -p -t main"); }
+  std::string ScreenWithColors() const { return Tmux("capture-pane -e -p -t main"); }
   // "alternate-screen cursor-shown", e.g. "1 0" while the program runs.
   std::string Flags() const {
     std::string f = Tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'");
@@ -112,7 +112,7 @@ class TerminalRun {
   // The picture is up: coloured half blocks on the alternate screen with the cursor hidden.
   void ExpectShowRunning() const {
     ASSERT_TRUE(ScreenHas("\u2580", 15)) << Screen();
-    EXPECT_NE(ScreenWithColours().find("8;2;"), std::string::npos);
+    EXPECT_NE(ScreenWithColors().find("8;2;"), std::string::npos);
     EXPECT_EQ(Flags(), "1 0");
     // Raw input without echo meanwhile.
     const std::string tty = Tmux("display-message -p -t main '#{pane_tty}'");

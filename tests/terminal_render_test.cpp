@@ -157,7 +157,7 @@ TEST(HalfBlockRenderer, SendsOnlyChangedCells) {
 
 // A colour is sent only when it differs from the one last set: a plain picture needs one
 // background; stripes over it then need one foreground and no background.
-TEST(HalfBlockRenderer, SendsColoursOnlyWhenTheyChange) {
+TEST(HalfBlockRenderer, SendsColorsOnlyWhenTheyChange) {
   auto frame = BlankFrame();
   frame->colors[0] = {10, 20, 30};
   TerminalScreen screen;

@@ -45,7 +45,7 @@ TEST(TextPictureTest, TheFontHasTheBoxCharactersAndAsciiAsGlyphsOfTheirOwn) {
   EXPECT_EQ(full_rows, 2);
 }
 
-TEST(TextPictureTest, InkShowsThroughTheCellColoursEntryAndTheBackgroundThroughEntryZero) {
+TEST(TextPictureTest, InkShowsThroughTheCellColorsEntryAndTheBackgroundThroughEntryZero) {
   auto frame = std::make_unique<Frame>();
   frame->mode = DisplayMode::Text;
   for (TextCell& cell : frame->text) cell = {' ', 7};

@@ -116,7 +116,7 @@ TEST_F(VideoTest, TextModeColors) {
   EXPECT_EQ(CurrentDisplayMode(), DisplayMode::Graphics);
 }
 
-TEST_F(VideoTest, TextScreenWritesCellsInColour) {
+TEST_F(VideoTest, TextScreenWritesCellsInColor) {
   SetTextMode();
   SetTextColor(12);
   WriteText("ab");

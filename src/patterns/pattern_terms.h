@@ -25,6 +25,7 @@
 #include "patterns/exact_functions.h"
 #include "patterns/real48.h"
 #include "patterns/trig_tables.h"
+#include "state/program_state.h"
 
 namespace chroma::patterns {
 
@@ -325,7 +326,7 @@ template <int N, class Formula>
 // lookups and quotients gain from overlapping two or four pixels; short ones run fastest one
 // by one, where the x87 register stack holds all they need. Chosen by measurement
 // (bench/patterns_bench.cpp); any choice gives the same colours.
-constexpr std::array<int, 69> kColumnLanesOf = {
+constexpr std::array<int, kPatternCount> kColumnLanesOf = {
     2, 4, 4, 2, 2, 2, 1, 4, 2, 4,  // 0..9
     4, 1, 4, 4, 4, 1, 1, 1, 1, 1,  // 10..19
     2, 2, 2, 1, 1, 1, 1, 1, 2, 1,  // 20..29

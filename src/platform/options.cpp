@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "state/program_state.h"
+
 namespace chroma {
 
 namespace {
@@ -18,6 +20,7 @@ constexpr const char* kVersion = "chromaspindle " CHROMA_VERSION "\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // No line is wider than 79 columns.
+static_assert(kPatternCount == 69, "the help names the number of patterns and the last one");
 constexpr const char* kHelp = R"(usage: chromaspindle [OPTION ...] [Key:Value ...]
 A kaleidoscope of 69 colour patterns.
 

@@ -7,21 +7,13 @@
 
 namespace chroma::scan {
 
-constexpr std::uint8_t kShiftTab = 15;
-constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
-constexpr std::uint8_t kF10 = 68;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
-constexpr std::uint8_t kInsert = 82;
-constexpr std::uint8_t kDelete = 83;
-constexpr std::uint8_t kF11 = 133;
-constexpr std::uint8_t kF12 = 134;
+enum Code : std::uint8_t {
+  kShiftTab = 15,
+  kF1 = 59, kF10 = 68,  // F1..F10 are 59..68
+  kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77,
+  kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83,
+  kF11 = 133, kF12 = 134,
+};
 
 // F1..F10 by number (1..10).
 constexpr std::uint8_t Function(int n) { return static_cast<std::uint8_t>(kF1 + (n - 1)); }

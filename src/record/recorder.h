@@ -51,7 +51,6 @@ class Recorder {
   // Whether the recording goes to standard output (then the console lines go elsewhere).
   bool WritesStandardOutput() const { return file_.IsStandardOutput(); }
   bool RecordsText() const { return layout_.with_text; }
-  const RecordingLayout& Layout() const { return layout_; }
 
  private:
   static constexpr std::size_t kQueueFrames = 8;

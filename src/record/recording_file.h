@@ -35,7 +35,6 @@ class RecordingFile {
   void Discard();
 
   bool IsStandardOutput() const { return standard_output_; }
-  const std::string& Target() const { return target_; }
 
  private:
   std::string target_;

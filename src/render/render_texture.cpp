@@ -29,8 +29,8 @@ void RenderTexture() {
     for (int y = 0; y < kScreenHeight; ++y) {
       // One draw per pixel, also when Static is 0 or 1 and the noise is always 0.
       const int noise = RandomBelow(Settings.Static);
-      const int colour = column[static_cast<std::size_t>(y)] + noise;
-      PutPixel(ux, static_cast<std::uint16_t>(y), static_cast<std::uint8_t>(colour % 256), *SourceScreen);
+      const int color = column[static_cast<std::size_t>(y)] + noise;
+      PutPixel(ux, static_cast<std::uint16_t>(y), static_cast<std::uint8_t>(color % 256), *SourceScreen);
     }
   }
   if (Settings.Mirror > 3 && Settings.Mirror < 8) CopyScreen(*SourceScreen, *WorkScreen);

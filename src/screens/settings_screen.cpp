@@ -68,6 +68,7 @@ void DrawSettingsScreen() {
   EndLine();
   FrameLine(9, cp437::kBottomLeft, cp437::kBottomRight);
   NumberLine(10, "Current draw delay is-", Settings.Delay, "ms (0 to 255)");
+  // "pallete" and "Pattern's" below are the screen's own spelling, kept on purpose.
   NumberLine(11, "Current pallete shift delay is-", Settings.LPS, "LPS (Lines Drawn Per Shift) (1 to 159)");
   NumberLine(12, "The pattern is-", Settings.Pattern, " (0 to 68)");
   TextLine(13, "Resolution is set to-", Settings.Res, " (High to Low)");
@@ -123,7 +124,7 @@ void ApplySettingsKey(char key) {
     case '#': StepDown(Settings.LPS, 5, 5); break;
     case '$': StepUp(Settings.LPS, 154, 5); break;
     case '5': StepDown(Settings.Pattern, 0, 1); break;
-    case '6': StepUp(Settings.Pattern, 68, 1); break;
+    case '6': StepUp(Settings.Pattern, kPatternCount - 1, 1); break;
     case '%': StepDown(Settings.Pattern, 4, 5); break;
     case '^': StepUp(Settings.Pattern, 59, 5); break;
     case '7': MoveText(Settings.Res, "Medium", "Low", "High"); break;

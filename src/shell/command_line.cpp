@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "state/program_state.h"
 #include "state/settings.h"
 
 namespace chroma {
@@ -97,16 +98,17 @@ void ParseCommandLine() {
     } else if (const char* rest = value_after("Mirror:")) {
       ApplyNumber(cut(rest, 1), 1, 9, Settings.Mirror, "The mirrors value is incorrect");
     } else if (const char* rest = value_after("Res:")) {
+      // "incorect": this message is spelled so on purpose, as are the next two.
       ApplyText(cut(rest, 6), {"High", "Medium", "Low"}, Settings.Res, "The res value is incorect");
     } else if (const char* rest = value_after("Palette:")) {
       ApplyText(cut(rest, 13), {"Simple", "Tricolor", "Bars"}, Settings.Palette,
-                "The palette value is incorect");
+                "The palette value is incorect");  // sic
     } else if (const char* rest = value_after("Timer:")) {
       ApplyNumber(cut(rest, 3), 0, 255, Settings.Timer, "The timer value is incorrect");
     } else if (const char* rest = value_after("Quotes:")) {
-      ApplyText(cut(rest, 3), {"Off", "On"}, Settings.Quotes, "The quote value is incorect");
+      ApplyText(cut(rest, 3), {"Off", "On"}, Settings.Quotes, "The quote value is incorect");  // sic
     } else if (const char* rest = value_after("Pattern:")) {
-      ApplyNumber(cut(rest, 3), 0, 68, Settings.Pattern, "The pattern value is incorrect");
+      ApplyNumber(cut(rest, 3), 0, kPatternCount - 1, Settings.Pattern, "The pattern value is incorrect");
     } else if (const char* rest = value_after("Static:")) {
       ApplyNumber(cut(rest, 3), 0, 255, Settings.Static, "The static value is incorrect");
     }

@@ -27,6 +27,9 @@ namespace chroma {
 
 namespace {
 
+// The line the program says goodbye with, before the quotation.
+constexpr const char* kBanner = "Chromaspindle v5";
+
 // Exit status of a run that ended on a faulty settings argument.
 constexpr int kExitArgumentError = 2;
 
@@ -37,7 +40,9 @@ int ClosePlatform(int status) {
   return ok ? status : 1;
 }
 
-// Start-up steps 2 to 11, the outer loop and the exit. Returns the exit status.
+// The run: seeds the random source, reads the settings, builds the tables and the first
+// palette, shows patterns and the screens asked for until Space, then says goodbye.
+// Returns the exit status.
 int RunDriver(const Options& options) {
   ClearTextScreen();
   Randomize(options.seed ? *options.seed : ThePlatform().ClockSeed());
@@ -69,7 +74,7 @@ int RunDriver(const Options& options) {
   FreeWorkScreen();
   FreeSourceScreen();
   SetTextMode();
-  ThePlatform().WriteLine(OutputStream::Out, "Chromaspindle v5");
+  ThePlatform().WriteLine(OutputStream::Out, kBanner);
   ThePlatform().WriteLine(OutputStream::Out, "");
   if (Settings.Quotes == "On") FarewellQuote();
   return ClosePlatform(0);

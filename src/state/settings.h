@@ -22,7 +22,7 @@ struct SettingsRecord {
 
 extern SettingsRecord Settings;
 
-// Step 4 of the start-up: every field but Pattern back to its default.
+// Every field but Pattern back to its default, before the command line is read.
 void SetDefaultSettings();
 
 }  // namespace chroma

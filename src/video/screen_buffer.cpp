@@ -33,8 +33,8 @@ void FreeSourceScreen() {
   SourceScreen = nullptr;
 }
 
-void ClearScreen(ScreenBuffer& buffer, std::uint8_t colour) {
-  std::memset(buffer.pixels.data(), colour, kScreenBytes);
+void ClearScreen(ScreenBuffer& buffer, std::uint8_t color) {
+  std::memset(buffer.pixels.data(), color, kScreenBytes);
 }
 
 void CopyScreen(const ScreenBuffer& source, ScreenBuffer& destination) {
@@ -42,10 +42,10 @@ void CopyScreen(const ScreenBuffer& source, ScreenBuffer& destination) {
   if (&destination == &VgaScreen) ThePlatform().PresentFrame();
 }
 
-void DrawHLine(std::uint16_t x1, std::uint16_t x2, std::uint16_t y, std::uint8_t colour,
+void DrawHLine(std::uint16_t x1, std::uint16_t x2, std::uint16_t y, std::uint8_t color,
                ScreenBuffer& buffer) {
   if (x2 <= x1) return;
-  std::memset(buffer.pixels.data() + RowOffset[y] + x1, colour, x2 - x1);
+  std::memset(buffer.pixels.data() + RowOffset[y] + x1, color, x2 - x1);
 }
 
 }  // namespace chroma

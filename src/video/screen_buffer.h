@@ -31,19 +31,19 @@ void AllocSourceScreen();
 void FreeWorkScreen();
 void FreeSourceScreen();
 
-void ClearScreen(ScreenBuffer& buffer, std::uint8_t colour);
+void ClearScreen(ScreenBuffer& buffer, std::uint8_t color);
 // Copies all 64000 bytes; a copy onto VgaScreen hands the frame to the display.
 void CopyScreen(const ScreenBuffer& source, ScreenBuffer& destination);
 
 // Callers keep x < 320, y < 200 and x1 <= x2 <= 320; nothing is checked.
-inline void PutPixel(std::uint16_t x, std::uint16_t y, std::uint8_t colour, ScreenBuffer& buffer) {
-  buffer.pixels[RowOffset[y] + x] = colour;
+inline void PutPixel(std::uint16_t x, std::uint16_t y, std::uint8_t color, ScreenBuffer& buffer) {
+  buffer.pixels[RowOffset[y] + x] = color;
 }
 inline std::uint8_t GetPixel(std::uint16_t x, std::uint16_t y, const ScreenBuffer& buffer) {
   return buffer.pixels[RowOffset[y] + x];
 }
 // Sets pixels x1 <= x < x2 of row y.
-void DrawHLine(std::uint16_t x1, std::uint16_t x2, std::uint16_t y, std::uint8_t colour,
+void DrawHLine(std::uint16_t x1, std::uint16_t x2, std::uint16_t y, std::uint8_t color,
                ScreenBuffer& buffer);
 
 }  // namespace chroma
