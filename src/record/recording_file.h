@@ -35,6 +35,7 @@ class RecordingFile {
   void Discard();
 
   bool IsStandardOutput() const { return standard_output_; }
+  const std::string& Target() const { return target_; }
 
  private:
   std::string target_;
