@@ -104,7 +104,7 @@ TEST(TricolorPalette, DrawsInTheStatedOrder) {
   }
 }
 
-TEST(RotatePalette, MovesEveryColourDownOneEntryAndRestoresAfter256) {
+TEST(RotatePalette, MovesEveryColorDownOneEntryAndRestoresAfter256) {
   for (int i = 0; i < 256; ++i) SetDacEntry(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 64), 0, 0);
   RotatePalette();
   EXPECT_EQ(CurrentColorTable()[0], (DacColor{1, 0, 0}));

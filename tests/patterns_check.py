@@ -220,7 +220,7 @@ def formulas(x, y, X, Y):
     ]
 
 
-def colour(pattern, px, py, nudge=0):
+def color(pattern, px, py, nudge=0):
     NUDGE[0] = nudge
     try:
         return formulas(mpf(px), mpf(py), px, py)[pattern]() & 0xFF
@@ -233,11 +233,11 @@ def check_pattern(args):
     mismatches, tolerated = [], []
     for offset in range(pattern % step, W * H, step):
         py, px = divmod(offset, W)
-        want = colour(pattern, px, py)
+        want = color(pattern, px, py)
         got = texture[offset]
         if got == want:
             continue
-        if pattern in EXACT_PATTERNS and any(colour(pattern, px, py, n) == got for n in (-2, -1, 1, 2)):
+        if pattern in EXACT_PATTERNS and any(color(pattern, px, py, n) == got for n in (-2, -1, 1, 2)):
             tolerated.append((px, py, got, want))
         else:
             mismatches.append((px, py, got, want))

@@ -113,7 +113,7 @@ TEST(TerminalColors, PaletteEntries) {
 }
 
 // Every colour of the cube and grey ramp maps to its own entry, and each of the 16 to its own.
-TEST(TerminalColors, PaletteColoursMapToThemselves) {
+TEST(TerminalColors, PaletteColorsMapToThemselves) {
   for (int i = 16; i < 256; ++i) EXPECT_EQ(Nearest256(PaletteColor(i)), i) << i;
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(Nearest16(PaletteColor(i)), i) << i;
@@ -123,7 +123,7 @@ TEST(TerminalColors, PaletteColoursMapToThemselves) {
   }
 }
 
-TEST(TerminalColors, KnownColoursMapToKnownEntries) {
+TEST(TerminalColors, KnownColorsMapToKnownEntries) {
   struct Case {
     Rgb color;
     int entry256, entry16;
@@ -164,7 +164,7 @@ TEST(TerminalColors, ShadesMixInLinearLight) {
 }
 
 // Two halves far apart stay a half block; two close halves become one shade.
-TEST(TerminalColors, SixteenColourCells) {
+TEST(TerminalColors, SixteenColorCells) {
   const SixteenCell split = Draw16({255, 255, 255}, {0, 0, 170});
   EXPECT_TRUE(split.half_block);
   EXPECT_EQ(split.fg, 15);

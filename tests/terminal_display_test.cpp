@@ -257,7 +257,7 @@ TEST_F(TerminalDisplay, PatternScreenTakesEscAndArrows) {
 }
 
 // The colour parameters of every SGR sequence in a capture: "38;5;196", "41", ...
-std::vector<std::string> ColourSequences(const std::string& capture) {
+std::vector<std::string> ColorSequences(const std::string& capture) {
   std::vector<std::string> out;
   static const std::regex sgr("\x1b\\[([0-9;:]*)m");
   for (auto it = std::sregex_iterator(capture.begin(), capture.end(), sgr); it != std::sregex_iterator(); ++it) {
@@ -275,24 +275,24 @@ bool AllAscii(const std::string& text) {
 }
 
 // tmux without 24-bit colour (no COLORTERM): the palette's 256 colours, never 24-bit ones.
-TEST_F(TerminalDisplay, TmuxWithout24BitGets256Colours) {
+TEST_F(TerminalDisplay, TmuxWithout24BitGets256Colors) {
   TerminalRun run("Quotes:Off", 160, 50, "", false, "LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
   ASSERT_TRUE(run.ScreenHas("\u2580", 15)) << run.Screen();
-  const std::vector<std::string> colours = ColourSequences(run.ScreenWithColours());
-  ASSERT_FALSE(colours.empty());
-  for (const std::string& c : colours) {
+  const std::vector<std::string> colors = ColorSequences(run.ScreenWithColors());
+  ASSERT_FALSE(colors.empty());
+  for (const std::string& c : colors) {
     EXPECT_EQ(c.find("8;2;"), std::string::npos) << c;
   }
-  EXPECT_NE(run.ScreenWithColours().find("8;5;"), std::string::npos);
+  EXPECT_NE(run.ScreenWithColors().find("8;5;"), std::string::npos);
   run.Keys("Space");
   run.ExpectCleanExit(0, false);
 }
 
 // The Linux console's entry: 16 colours, so plain colour numbers only, and shades.
-TEST_F(TerminalDisplay, LinuxConsoleGets16Colours) {
+TEST_F(TerminalDisplay, LinuxConsoleGets16Colors) {
   TerminalRun run("Quotes:Off", 160, 50, "", false, "TERM=linux LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
-  ASSERT_TRUE(WaitFor([&] { return ColourSequences(run.ScreenWithColours()).size() > 20; }, 15)) << run.Screen();
-  for (const std::string& c : ColourSequences(run.ScreenWithColours())) {
+  ASSERT_TRUE(WaitFor([&] { return ColorSequences(run.ScreenWithColors()).size() > 20; }, 15)) << run.Screen();
+  for (const std::string& c : ColorSequences(run.ScreenWithColors())) {
     EXPECT_EQ(c.find("8;"), std::string::npos) << c;
   }
   run.Keys("Space");
@@ -300,16 +300,16 @@ TEST_F(TerminalDisplay, LinuxConsoleGets16Colours) {
 }
 
 // NO_COLOR: the picture in shades and blocks without a colour sequence, the text plain.
-TEST_F(TerminalDisplay, NoColorDrawsWithoutColours) {
+TEST_F(TerminalDisplay, NoColorDrawsWithoutColors) {
   TerminalRun run("Quotes:Off", 160, 50, "", false, "LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR=1");
   ASSERT_TRUE(WaitFor([&] {
     const std::string s = run.Screen();
     return s.find("\u2588") != std::string::npos || s.find("\u2591") != std::string::npos;
   }, 15)) << run.Screen();
-  EXPECT_TRUE(ColourSequences(run.ScreenWithColours()).empty()) << run.ScreenWithColours().substr(0, 400);
+  EXPECT_TRUE(ColorSequences(run.ScreenWithColors()).empty()) << run.ScreenWithColors().substr(0, 400);
   run.Keys("O");
   ASSERT_TRUE(run.ScreenHas("Chromaspindle Config", 10)) << run.Screen();
-  EXPECT_TRUE(ColourSequences(run.ScreenWithColours()).empty());
+  EXPECT_TRUE(ColorSequences(run.ScreenWithColors()).empty());
   run.Keys("Space");
   run.Keys("Space");
   run.ExpectCleanExit(0, false);
@@ -318,7 +318,7 @@ TEST_F(TerminalDisplay, NoColorDrawsWithoutColours) {
 // A locale without UTF-8: only ASCII on the screen, the boxes in + - |, and a note at exit.
 TEST_F(TerminalDisplay, AsciiLocaleGetsSpacesAndAsciiBoxes) {
   TerminalRun run("--colors=256 Quotes:Off", 160, 50, "", false, "LANG=C LC_ALL=C COLORTERM= NO_COLOR=");
-  ASSERT_TRUE(WaitFor([&] { return ColourSequences(run.ScreenWithColours()).size() > 20; }, 15)) << run.Screen();
+  ASSERT_TRUE(WaitFor([&] { return ColorSequences(run.ScreenWithColors()).size() > 20; }, 15)) << run.Screen();
   EXPECT_TRUE(AllAscii(run.Screen())) << run.Screen();
   run.Keys("O");
   ASSERT_TRUE(run.ScreenHas("Chromaspindle Config", 10)) << run.Screen();

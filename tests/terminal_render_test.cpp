@@ -247,7 +247,7 @@ void Halves(const testing::EmulatedCell& cell, Rgb& top, Rgb& bottom) {
   if (cell.glyph == kHalfBlock) top = cell.fg;
 }
 
-TEST(HalfBlockRendererDepths, Palette256ShowsTheNearestCubeAndGreyColours) {
+TEST(HalfBlockRendererDepths, Palette256ShowsTheNearestCubeAndGreyColors) {
   auto frame = SmoothFrame();
   TerminalScreen full, indexed;
   indexed.style.depth = ColorDepth::Palette256;
@@ -309,7 +309,7 @@ TEST(HalfBlockRendererDepths, Palette16UsesShadesWhereTheyComeNearer) {
 }
 
 // No colour: not one colour sequence; lightness as blanks, shades and blocks.
-TEST(HalfBlockRendererDepths, NoColourDrawsLightness) {
+TEST(HalfBlockRendererDepths, NoColorDrawsLightness) {
   auto frame = BlankFrame();
   frame->colors[1] = {255, 255, 255};
   frame->colors[2] = {188, 188, 188};  // half white in linear light

@@ -356,7 +356,7 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
   if (buffer.size() < room) buffer.resize(room);
   Writer w{buffer.data()};
   const ColorDepth depth = screen.style.depth;
-  const bool colour = depth != ColorDepth::Mono;
+  const bool color = depth != ColorDepth::Mono;
   w.Put(kBeginSync);
   bool any = false;
   int cursor_row = -1, cursor_column = -1;  // -1: not known
@@ -386,7 +386,7 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
       char32_t glyph = want.glyph;
       Pen fg = want.fg, bg = want.bg;
       bool set_fg = false, set_bg = false;
-      if (!colour) {
+      if (!color) {
         // Nothing to set.
       } else if (want.glyph == U' ') {
         if (!matches_bg(want.bg) && matches_fg(want.fg) && screen.style.utf8) {
