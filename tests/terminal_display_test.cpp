@@ -9,13 +9,15 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/terminal_emulator.h"
+#include "terminal/half_block_renderer.h"
+#include "terminal/terminal_colors.h"
 
 namespace chroma {
 namespace {
@@ -259,9 +261,10 @@ TEST_F(TerminalDisplay, PatternScreenTakesEscAndArrows) {
 // The colour parameters of every SGR sequence in a capture: "38;5;196", "41", ...
 std::vector<std::string> ColorSequences(const std::string& capture) {
   std::vector<std::string> out;
-  static const std::regex sgr("\x1b\\[([0-9;:]*)m");
-  for (auto it = std::sregex_iterator(capture.begin(), capture.end(), sgr); it != std::sregex_iterator(); ++it) {
-    const std::string params = (*it)[1];
+  for (std::size_t at = capture.find("\x1b["); at != std::string::npos; at = capture.find("\x1b[", at + 1)) {
+    const std::size_t end = capture.find_first_not_of("0123456789;:", at + 2);
+    if (end == std::string::npos || capture[end] != 'm') continue;
+    const std::string params = capture.substr(at + 2, end - at - 2);
     if (!params.empty() && params != "0" && params != "39" && params != "49" && params != "39;49") out.push_back(params);
   }
   return out;
@@ -342,6 +345,181 @@ TEST_F(TerminalDisplay, DumbTerminalIsRefused) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(Settings(run.File("before")), Settings(run.File("after")));
   EXPECT_EQ(run.Flags(), "0 1");
+}
+
+// What a terminal shows, cell by cell, from tmux's capture with escape sequences: each
+// cell's two halves in the colours the terminal display takes the palette to show.
+struct CapturedHalves {
+  bool known = false;
+  Rgb top{0, 0, 0}, bottom{0, 0, 0};
+};
+
+std::vector<std::vector<CapturedHalves>> ParseCapture(const std::string& capture) {
+  std::vector<std::vector<CapturedHalves>> rows;
+  std::istringstream lines(capture);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<CapturedHalves>& row = rows.emplace_back();
+    Rgb fg{255, 255, 255}, bg{0, 0, 0};
+    std::size_t i = 0;
+    while (i < line.size()) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < line.size() && (line[j] < 0x40 || line[j] > 0x7e)) ++j;
+        if (j < line.size() && line[j] == 'm') {
+          std::vector<int> p{0};
+          for (std::size_t k = i + 2; k < j; ++k) {
+            if (line[k] == ';' || line[k] == ':') p.push_back(0);
+            else p.back() = p.back() * 10 + (line[k] - '0');
+          }
+          for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k];
+            if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+              (v == 38 ? fg : bg) = PaletteColor(p[k + 2]);
+              k += 2;
+            } else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+              (v == 38 ? fg : bg) = Rgb{static_cast<std::uint8_t>(p[k + 2]), static_cast<std::uint8_t>(p[k + 3]),
+                                        static_cast<std::uint8_t>(p[k + 4])};
+              k += 4;
+            } else if (v >= 30 && v <= 37) fg = PaletteColor(v - 30);
+            else if (v >= 90 && v <= 97) fg = PaletteColor(v - 90 + 8);
+            else if (v >= 40 && v <= 47) bg = PaletteColor(v - 40);
+            else if (v >= 100 && v <= 107) bg = PaletteColor(v - 100 + 8);
+            else if (v == 0) { fg = {255, 255, 255}; bg = {0, 0, 0}; }
+            else if (v == 39) fg = {255, 255, 255};
+            else if (v == 49) bg = {0, 0, 0};
+          }
+        }
+        i = j + 1;
+        continue;
+      }
+      const unsigned char b = static_cast<unsigned char>(line[i]);
+      const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+      char32_t c = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : extra == 1 ? b & 0x1F : b;
+      for (int k = 1; k <= extra && i + k < line.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      i += 1 + extra;
+      CapturedHalves cell{true, bg, bg};
+      if (c == U'\u2580') cell.top = fg;
+      else if (c == U'\u2584') cell.bottom = fg;
+      else if (c == U'\u2588') cell.top = cell.bottom = fg;
+      else if (c != U' ') cell.known = false;  // anything else is not part of the picture
+      row.push_back(cell);
+    }
+  }
+  return rows;
+}
+
+// The program inside GNU screen (which has no 24-bit colour) inside tmux. screen logs the
+// bytes the program wrote; played into the test terminal they give the picture the program
+// meant to show, which is compared with what screen really showed. The show is stopped
+// while the two are taken.
+class ScreenInTmux {
+ public:
+  explicit ScreenInTmux(const std::string& arguments) : run_dir_(testing::MakeTempDir()) {
+    std::ofstream rc(run_dir_ + "/screenrc");
+    rc << "startup_message off\nlogfile flush 0\n";
+    rc.close();
+    socket_ = "chroma-screen-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+    std::ofstream inner(run_dir_ + "/inner.sh");
+    inner << "echo $$ > '" << run_dir_ << "/pid'\nexec '" << CHROMA_BINARY << "' --display=terminal Quotes:Off "
+          << arguments << "\n";
+    inner.close();
+    Tmux("new-session -d -s main -x 160 -y 50 'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= screen -c " +
+         run_dir_ + "/screenrc -L -Logfile " + run_dir_ + "/log sh " + run_dir_ + "/inner.sh'");
+  }
+  ~ScreenInTmux() {
+    const pid_t pid = Pid();
+    if (pid > 0) {
+      kill(pid, SIGCONT);
+      kill(pid, SIGTERM);
+    }
+    Tmux("kill-server");
+  }
+  std::string Tmux(const std::string& command) const {
+    return Shell("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
+  }
+  pid_t Pid() const { return static_cast<pid_t>(std::atoi(ReadFile(run_dir_ + "/pid").c_str())); }
+  std::string Log() const { return ReadFile(run_dir_ + "/log"); }
+
+  // The share of the picture's coloured cells whose two halves the terminal shows as the
+  // program meant.
+  double MatchingShare() {
+    // A few frames in, then the show holds still.
+    const std::string end_sync = "\x1b[?2026l";
+    auto frames = [&] {
+      const std::string log = Log();
+      int n = 0;
+      for (std::size_t at = log.find(end_sync); at != std::string::npos; at = log.find(end_sync, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_TRUE(WaitFor([&] { return frames() >= 5; }, 20)) << "screen log: " << Log().size() << " bytes";
+    const pid_t pid = Pid();
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return 0;
+    kill(pid, SIGSTOP);
+    // Until screen has logged and shown all there is: the log and the capture alike a
+    // second apart (screen writes its log at its own pace).
+    std::string capture;
+    std::size_t log_size = 0;
+    WaitFor([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(900));
+      std::string again = Tmux("capture-pane -e -p -t main");
+      const std::size_t size = Log().size();
+      const bool same = again == capture && size == log_size;
+      capture = std::move(again);
+      log_size = size;
+      return same;
+    }, 20);
+    const auto shown = ParseCapture(capture);
+    // From the first frame on, up to the last escape sequence (the show may have been
+    // stopped in the middle of one; the cells after it are a few at most).
+    std::string log = Log();
+    const std::size_t first = log.find("\x1b[?2026h");
+    const std::size_t last = log.rfind('\x1b');
+    EXPECT_NE(first, std::string::npos);
+    if (first == std::string::npos || last <= first) return 0;
+    testing::TerminalEmulator meant(160, 50);
+    meant.Apply(std::string_view(log).substr(first, last - first));
+    const PictureLayout p = FitPicture({160, 50}, false);
+    int cells = 0, matching = 0;
+    for (int r = p.top; r < p.top + p.rows; ++r) {
+      for (int c = p.left; c < p.left + p.columns; ++c) {
+        const testing::EmulatedCell& want = meant.At(c, r);
+        const Rgb want_top = want.glyph == U'\u2580' ? want.fg : want.bg;
+        // Black shows as black in noise too: only the coloured cells count.
+        if (want_top == Rgb{0, 0, 0} && want.bg == Rgb{0, 0, 0}) continue;
+        ++cells;
+        if (r >= static_cast<int>(shown.size()) || c >= static_cast<int>(shown[r].size())) continue;
+        const CapturedHalves& got = shown[r][c];
+        if (got.known && got.top == want_top && got.bottom == want.bg) ++matching;
+      }
+    }
+    return cells == 0 ? 0 : static_cast<double>(matching) / cells;
+  }
+
+ private:
+  std::string run_dir_;
+  std::string socket_;
+  static inline int count_ = 0;
+};
+
+bool HaveScreen() { return Shell("command -v screen").find("screen") != std::string::npos; }
+
+// In GNU screen the depth is 256 by itself, and screen shows the picture as meant.
+TEST_F(TerminalDisplay, GnuScreenShowsThePictureAsMeant) {
+  if (!HaveScreen()) GTEST_SKIP() << "GNU screen is not installed";
+  ScreenInTmux run("");
+  const double share = run.MatchingShare();
+  EXPECT_GT(share, 0.9);  // all but the cells of a frame cut short by the stop
+  EXPECT_NE(run.Log().find("\x1b[38;5;"), std::string::npos);
+  EXPECT_EQ(run.Log().find("8;2;"), std::string::npos);
+}
+
+// The comparison sees the noise 24-bit colours turn into in screen.
+TEST_F(TerminalDisplay, GnuScreenTurns24BitColoursIntoNoise) {
+  if (!HaveScreen()) GTEST_SKIP() << "GNU screen is not installed";
+  ScreenInTmux run("--colors=full");
+  EXPECT_LT(run.MatchingShare(), 0.5);
 }
 
 TEST(TerminalDisplayOptions, NeedsATerminal) {
