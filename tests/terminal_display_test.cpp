@@ -522,6 +522,93 @@ TEST_F(TerminalDisplay, GnuScreenTurns24BitColoursIntoNoise) {
   EXPECT_LT(run.MatchingShare(), 0.5);
 }
 
+// Ctrl-Z in an interactive shell inside tmux: while the program is stopped the terminal is
+// as the shell had it (normal screen, cursor shown, the same stty settings); after fg the
+// show is back in full-screen mode with raw input and drawn afresh. SIGTSTP from outside
+// does the same, and Ctrl-\ stays a key (the next pattern), not a quit.
+TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string socket = "chroma-jobs-" + std::to_string(getpid());
+  auto tmux = [&](const std::string& command) {
+    return Shell("tmux -L " + socket + " -f /dev/null " + command + " 2>/dev/null");
+  };
+  auto screen = [&] { return tmux("capture-pane -p -t main"); };
+  auto flags = [&] {
+    std::string f = tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'");
+    while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
+    return f;
+  };
+  auto pane_stty = [&] {
+    const std::string tty = tmux("display-message -p -t main '#{pane_tty}'");
+    return Shell("stty -a -F " + tty.substr(0, tty.find('\n')));
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::ofstream(dir + "/shell.sh") << "export PS1='shell> '\nexec bash --norc --noprofile -i\n";
+  std::ofstream(dir + "/job.sh") << "stty -a > '" << dir << "/before'\necho $$ > '" << dir << "/pid'\nexec '"
+                                 << CHROMA_BINARY << "' --display=terminal Quotes:Off\n";
+  tmux("new-session -d -s main -x 160 -y 50 'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= sh " + dir +
+       "/shell.sh'");
+  ASSERT_TRUE(WaitFor([&] { return screen().find("shell>") != std::string::npos; }, 10)) << screen();
+  // The job alone on its line: a stopped job would let the shell go on with the rest.
+  tmux("send-keys -t main -l 'sh " + dir + "/job.sh'");
+  tmux("send-keys -t main Enter");
+  auto expect_running = [&](const char* when) {
+    ASSERT_TRUE(WaitFor([&] { return screen().find("\u2580") != std::string::npos && flags() == "1 0"; }, 15))
+        << when << "\n" << screen();
+    const std::string now = pane_stty();
+    EXPECT_NE(now.find("-icanon"), std::string::npos) << when << "\n" << now;
+    EXPECT_NE(now.find("-echo "), std::string::npos) << when << "\n" << now;
+  };
+  auto expect_stopped = [&](int stops, const char* when) {
+    ASSERT_TRUE(WaitFor([&] { return count(screen(), "Stopped") >= stops; }, 10)) << when << "\n" << screen();
+    EXPECT_EQ(flags(), "0 1") << when;
+    // The settings the shell runs a command with are the ones the program found.
+    const std::string file = dir + "/stopped" + std::to_string(stops);
+    tmux("send-keys -t main -l 'stty -a > " + file + "'");
+    tmux("send-keys -t main Enter");
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(file).empty(); }, 10)) << when;
+    EXPECT_EQ(Settings(ReadFile(file)), Settings(ReadFile(dir + "/before"))) << when;
+  };
+  auto resume = [&] {
+    tmux("send-keys -t main -l fg");
+    tmux("send-keys -t main Enter");
+  };
+
+  expect_running("at the start");
+  tmux("send-keys -t main C-z");
+  expect_stopped(1, "after Ctrl-Z");
+  resume();
+  expect_running("after fg");
+  // Drawn afresh: the whole picture is back, not just the cells changed since.
+  EXPECT_GT(count(screen(), "\u2580"), 1000) << screen();
+
+  const pid_t pid = static_cast<pid_t>(std::atoi(ReadFile(dir + "/pid").c_str()));
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTSTP);
+  expect_stopped(2, "after SIGTSTP");
+  resume();
+  expect_running("after the second fg");
+
+  tmux("send-keys -t main -H 1c");  // Ctrl-\ .
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(kill(pid, 0), 0) << "Ctrl-\\ ended the program";
+  expect_running("after Ctrl-\\");
+
+  tmux("send-keys -t main Space");
+  ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 15)) << screen();
+  tmux("send-keys -t main -l 'echo $? > " + dir + "/status; stty -a > " + dir + "/after'");
+  tmux("send-keys -t main Enter");
+  ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir + "/after").empty(); }, 15)) << screen();
+  EXPECT_EQ(std::atoi(ReadFile(dir + "/status").c_str()), 0);
+  EXPECT_EQ(Settings(ReadFile(dir + "/after")), Settings(ReadFile(dir + "/before")));
+  EXPECT_EQ(flags(), "0 1");
+  tmux("kill-server");
+}
+
 TEST(TerminalDisplayOptions, NeedsATerminal) {
   const testing::ProgramResult result = testing::RunProgram({"--display=terminal"});
   EXPECT_EQ(result.exit_status, 1);

@@ -97,6 +97,17 @@ TEST(KeyDecoder, CtrlCIsAnInterruptNotAKey) {
   EXPECT_EQ(keys, "a");
 }
 
+// Ctrl-Z asks for a stop, once; Ctrl-\ stays a key like any other control character.
+TEST(KeyDecoder, CtrlZIsAStopNotAKeyButCtrlBackslashIsAKey) {
+  KeyDecoder decoder;
+  std::string keys;
+  decoder.Feed("a\x1a\x1c", keys);
+  EXPECT_EQ(keys, "a\x1c");
+  EXPECT_TRUE(decoder.TakeSuspend());
+  EXPECT_FALSE(decoder.TakeSuspend());
+  EXPECT_FALSE(decoder.InterruptSeen());
+}
+
 TEST(KeyDecoder, ControlByteBreaksASequence) {
   KeyDecoder decoder;
   std::string keys;

@@ -115,6 +115,8 @@ void KeyDecoder::Plain(unsigned char b, std::string& keys) {
     held_.assign(1, static_cast<char>(kEsc));
   } else if (b == 0x03) {
     interrupt_ = true;
+  } else if (b == 0x1A) {
+    suspend_ = true;  // Ctrl-Z
   } else if (b == 0x7F) {
     keys.push_back('\b');  // the Backspace key of most terminals
   } else if (b < 0x80) {

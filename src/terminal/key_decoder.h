@@ -23,12 +23,19 @@ class KeyDecoder {
   bool Pending() const { return !held_.empty(); }
   // Ctrl-C was typed.
   bool InterruptSeen() const { return interrupt_; }
+  // Whether Ctrl-Z was typed since the last call.
+  bool TakeSuspend() {
+    const bool seen = suspend_;
+    suspend_ = false;
+    return seen;
+  }
 
  private:
   std::string held_;         // an unfinished escape sequence, starting with Esc
   std::uint32_t utf8_ = 0;   // a multi-byte character being collected
   int utf8_left_ = 0;
   bool interrupt_ = false;
+  bool suspend_ = false;
 
   void Byte(unsigned char b, std::string& keys);
   void Plain(unsigned char b, std::string& keys);

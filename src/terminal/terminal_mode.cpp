@@ -26,12 +26,16 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
 std::atomic<int> gTaken{0};   // 1 while the terminal is in full-screen mode
 std::atomic<int> gResized{0};
+std::atomic<int> gRedraw{0};  // the screen needs drawing afresh (after a stop)
 int gInFd = -1;
 int gOutFd = -1;
 bool gHaveSettings = false;
 termios gSaved{};
+termios gRaw{};  // the settings while taken
 struct sigaction gOldFatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 struct sigaction gOldWinch;
+struct sigaction gOldStop;
+struct sigaction gOldContinue;
 
 extern "C" void OnFatalSignal(int signal_number) {
   RestoreTerminalNow();
@@ -40,6 +44,66 @@ extern "C" void OnFatalSignal(int signal_number) {
 }
 
 extern "C" void OnResize(int) { gResized.store(1); }
+
+// Raw input without echo, from the settings found.
+termios RawFrom(const termios& found) {
+  termios raw = found;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // Nothing written meanwhile needs newline translation (lines are held until the
+  // restore), and untranslated output costs the kernel far less per byte.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Takes the terminal (again): raw input, then the full-screen mode. Async-signal-safe.
+void TakeTerminal(int flush) {
+  if (gHaveSettings) {
+    gRaw = RawFrom(gSaved);
+    tcsetattr(gInFd, flush, &gRaw);
+  }
+  gTaken.store(1);
+  WriteAll(gOutFd, kEnterBytes, sizeof kEnterBytes - 1);
+}
+
+// Ctrl-Z or SIGTSTP: give the terminal back as it was, stop as the signal would, and on
+// continuing take it again (with the settings the shell left, should the user have changed
+// them meanwhile) and have everything drawn afresh. Only async-signal-safe calls.
+extern "C" void OnStop(int) {
+  const int saved_errno = errno;
+  const bool was_taken = gTaken.load() != 0;
+  RestoreTerminalNow();
+  struct sigaction stop_now {};
+  stop_now.sa_handler = SIG_DFL;
+  sigemptyset(&stop_now.sa_mask);
+  struct sigaction mine {};
+  sigaction(SIGTSTP, &stop_now, &mine);
+  sigset_t stop_set;
+  sigemptyset(&stop_set);
+  sigaddset(&stop_set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop_set, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop_set, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  if (was_taken) {
+    if (gHaveSettings) tcgetattr(gInFd, &gSaved);
+    TakeTerminal(TCSAFLUSH);
+  }
+  gRedraw.store(1);
+  errno = saved_errno;
+}
+
+// Continued after a stop the program could not see (SIGSTOP): the raw settings again, and
+// everything drawn afresh, since the terminal may have been used meanwhile.
+extern "C" void OnContinue(int) {
+  const int saved_errno = errno;
+  if (gTaken.load() != 0 && gHaveSettings) tcsetattr(gInFd, TCSANOW, &gRaw);
+  gRedraw.store(1);
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -93,22 +157,19 @@ bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &gOldWinch);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, &gOldStop);
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &gOldContinue);
   SetEmergencyRestore(&RestoreTerminalNow);
 
-  gTaken.store(1);
-  if (gHaveSettings) {
-    termios raw = gSaved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-    // Nothing written meanwhile needs newline translation (lines are held until the
-    // restore), and untranslated output costs the kernel far less per byte.
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(in_fd, TCSAFLUSH, &raw);
-  }
-  WriteAll(out_fd, kEnterBytes, sizeof kEnterBytes - 1);
+  TakeTerminal(TCSAFLUSH);
   return true;
 }
 
@@ -122,9 +183,15 @@ void LeaveTerminalMode() {
     sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
   }
   sigaction(SIGWINCH, &gOldWinch, nullptr);
+  sigaction(SIGTSTP, &gOldStop, nullptr);
+  sigaction(SIGCONT, &gOldContinue, nullptr);
 }
 
+void SuspendNow() { kill(0, SIGTSTP); }
+
 bool TakeResize() { return gResized.exchange(0) != 0; }
+
+bool TakeRedraw() { return gRedraw.exchange(0) != 0; }
 
 TerminalSize QueryTerminalSize(int fd) {
   winsize ws{};

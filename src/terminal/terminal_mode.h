@@ -3,7 +3,8 @@
 // are ready before anything changes, and restoring uses write(2) and tcsetattr only, so it
 // also runs inside a signal handler: a fatal signal (SIGSEGV, SIGBUS, SIGABRT, SIGFPE,
 // SIGILL) restores the terminal and is then raised again; the second SIGINT restores it
-// before the process ends.
+// before the process ends. SIGTSTP (and Ctrl-Z) gives the terminal back before the
+// program stops; SIGCONT takes it again.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,11 @@ void RestoreTerminalNow();
 
 // Whether the terminal was resized since the last call.
 bool TakeResize();
+// Whether the screen must be drawn afresh since the last call (the program was stopped).
+bool TakeRedraw();
+// Ctrl-Z: stops the program's process group as the terminal would (the terminal is given
+// back meanwhile and taken again on SIGCONT).
+void SuspendNow();
 // The terminal's size in cells (80x24 when it cannot be asked).
 TerminalSize QueryTerminalSize(int fd);
 

@@ -71,6 +71,10 @@ void TerminalPlatform::Write(const std::string& bytes) {
 
 bool TerminalPlatform::Redraw() {
   if (TakeResize()) resized_ = true;
+  if (TakeRedraw()) {
+    screen_.laid_out = false;  // every cell written again
+    resized_ = true;
+  }
   return resized_;
 }
 
@@ -122,6 +126,7 @@ void TerminalPlatform::ReadInput(Clock::time_point until) {
     }
   }
   if (decoder_.InterruptSeen()) RequestQuit();
+  if (decoder_.TakeSuspend()) SuspendNow();
 }
 
 void TerminalPlatform::CloseDisplay() {
