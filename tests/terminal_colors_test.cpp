@@ -34,6 +34,8 @@ TEST(ColorDepth, ChosenFromEnvironmentAndTerminfo) {
       {"256color, no entry", C::Auto, {"foo-256color", "", false, false, false, "UTF-8", kNoEntry}, D::Palette256},
       {"GNU screen", C::Auto, {"screen", "", false, false, true, "UTF-8", Entry(8)}, D::Palette256},
       {"GNU screen passing COLORTERM on", C::Auto, {"screen.xterm-256color", "truecolor", false, false, true, "UTF-8", Entry(256)}, D::Palette256},
+      {"GNU screen told TERM=xterm-256color", C::Auto, {"xterm-256color", "truecolor", false, false, true, "UTF-8", Entry(256)}, D::Palette256},
+      {"tmux inside GNU screen", C::Auto, {"tmux-256color", "truecolor", false, true, true, "UTF-8", Entry(256)}, D::Full},
       {"GNU screen inside tmux", C::Auto, {"screen-256color", "truecolor", false, true, true, "UTF-8", Entry(256)}, D::Palette256},
       {"tmux calling itself screen", C::Auto, {"screen-256color", "truecolor", false, true, false, "UTF-8", Entry(256)}, D::Full},
       {"tmux without 24-bit", C::Auto, {"tmux-256color", "", false, true, false, "UTF-8", Entry(256)}, D::Palette256},

@@ -26,11 +26,13 @@ bool KnownFullColorName(std::string_view term) {
 }
 
 // GNU screen passes 256-colour sequences on (mapped to what its own terminal has) but
-// takes each number of a 24-bit colour for an attribute of its own. tmux calls itself
-// screen* too unless told otherwise; it is told apart by TMUX without STY.
+// takes each number of a 24-bit colour for an attribute of its own. It is the innermost
+// when STY is set without TMUX (whatever TERM it was told to set), or TERM says screen*
+// and this is not tmux, which calls itself screen* too unless told otherwise (TMUX set,
+// STY not).
 bool InsideScreen(const TerminalFacts& f) {
-  if (!StartsWith(f.term, "screen")) return false;
-  return !(f.in_tmux && !f.in_screen);
+  if (f.in_screen && !f.in_tmux) return true;
+  return StartsWith(f.term, "screen") && !(f.in_tmux && !f.in_screen);
 }
 
 const char* Getenv(const char* name) {

@@ -5,7 +5,8 @@
 //
 // The rules of --colors=auto, first match wins:
 //   NO_COLOR set and not empty                      no colour (shades by lightness)
-//   GNU screen (TERM screen*, not inside tmux)      256 (screen turns 24-bit colours into noise)
+//   GNU screen (STY without TMUX, or TERM screen*
+//   and not tmux: TMUX set, STY not)                256 (screen turns 24-bit colours into noise)
 //   COLORTERM truecolor or 24bit, terminfo RGB or
 //   Tc or 2^24 colours, or a name known for it      full (24-bit)
 //   256 colours in terminfo, or a *256color* name   256
