@@ -1,15 +1,25 @@
-// Recording: one 320x200 frame encoded as GIF (our LZW, and giflib's for comparison), as a
+// Recording: one 320x200 frame encoded as GIF (our LZW, and giflib's for comparison; whole
+// frames, and frames as changes from the one before while the colours cycle), as a
 // YUV4MPEG2 frame, and as an indexed PNG. The frames are pattern textures mirrored like a
-// kaleidoscope frame, plus noise as the worst case for the compressor.
+// kaleidoscope frame, plus noise as the worst case for the compressor. BM_GifSizeToGifsicle
+// records real runs of the program and compares their size with `gifsicle -O3` of the same
+// run recorded with exact indexes (counter "ratio").
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "patterns/pattern_color.h"
 #include "patterns/trig_tables.h"
 #include "record/gif_encoder.h"
+#include "record/gif_frame_changes.h"
 #include "record/png_writer.h"
 #include "record/recording_picture.h"
 #include "record/y4m_encoder.h"
@@ -52,6 +62,73 @@ void BM_GifFrame(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_GifFrame)->Arg(0)->Arg(7)->Arg(23)->Arg(41)->Arg(60)->Arg(-1)->Unit(benchmark::kMillisecond);
+
+// Frames as changes from the one before, the colour table turning by one entry a frame (as
+// the palettes cycle) and, for "still", half the entries keeping their colour.
+void BM_GifChangedFrame(benchmark::State& state) {
+  RecordingPicture picture = MakePicture(static_cast<int>(state.range(0)));
+  const bool half_still = state.range(1) != 0;
+  GifLzw lzw;
+  GifFrameChanges changes;
+  std::vector<std::uint8_t> out;
+  std::size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    if (half_still) {
+      std::rotate(picture.colors.begin(), picture.colors.begin() + 1, picture.colors.begin() + 128);
+    } else {
+      std::rotate(picture.colors.begin(), picture.colors.begin() + 1, picture.colors.end());
+    }
+    out.clear();
+    changes.Append(picture, 4, lzw, out);
+    benchmark::DoNotOptimize(out.data());
+    bytes += out.size();
+    ++frames;
+  }
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_GifChangedFrame)
+    ->Args({0, 0})->Args({23, 0})->Args({41, 1})->Args({60, 1})->Args({-1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+long FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// Four seconds of six runs (patterns, layouts, palettes); the counters are the sizes summed.
+void BM_GifSizeToGifsicle(benchmark::State& state) {
+  if (std::system("command -v gifsicle >/dev/null 2>&1") != 0) {
+    state.SkipWithError("gifsicle is not installed (scripts/deps.sh test)");
+    return;
+  }
+  static const char* const kRuns[] = {
+      "Pattern:17 Mirror:1 Palette:Tricolor", "Pattern:31 Mirror:2 Palette:Bars",
+      "Pattern:45 Mirror:5 Res:Medium Palette:Simple", "Pattern:3 Mirror:9 Palette:Tricolor",
+      "Pattern:60 Mirror:7 Res:Low Palette:Bars", "Pattern:23 Mirror:3 Palette:Simple"};
+  const std::string dir = "/tmp/chroma-gif-bench";
+  const std::string binary = CHROMA_BINARY;
+  double ours = 0, gifsicle = 0;
+  for (auto _ : state) {
+    ours = gifsicle = 0;
+    for (const char* run : kRuns) {
+      const std::string base = "mkdir -p " + dir + " && " + binary + " --display=none --seed=5 Quotes:Off --duration=4 " + run;
+      const std::string commands = base + " --record=" + dir + "/ours.gif >/dev/null && " + base +
+                                   " --record-indexes=exact --record=" + dir + "/exact.gif >/dev/null && gifsicle -O3 " +
+                                   dir + "/exact.gif -o " + dir + "/gifsicle.gif 2>/dev/null";
+      if (std::system(commands.c_str()) != 0) {
+        state.SkipWithError("a recording or gifsicle failed");
+        return;
+      }
+      ours += static_cast<double>(FileSize(dir + "/ours.gif"));
+      gifsicle += static_cast<double>(FileSize(dir + "/gifsicle.gif"));
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
+  state.counters["ours"] = ours;
+  state.counters["gifsicle_O3"] = gifsicle;
+  state.counters["ratio"] = ours / gifsicle;
+}
+BENCHMARK(BM_GifSizeToGifsicle)->Iterations(1)->Unit(benchmark::kSecond);
 
 int Discard(GifFileType*, const GifByteType*, int length) { return length; }
 

@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgif-dev libpng-dev zli
           libncurses-dev)
 if [[ "${1:-}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
-             tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang)
+             tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang
+             gifsicle)
 fi
 
 missing=()

@@ -40,13 +40,14 @@ Frame MakeFrame(unsigned seed) {
   return frame;
 }
 
-// Options for a recording of the display's own 320x200 pixels, every frame kept.
+// Options for a recording of the display's own 320x200 pixels and indexes, every frame kept.
 Options RecordOptions(const std::string& target, int scale = 0, bool square = true) {
   Options options;
   options.record = target;
   options.scale = scale;
   options.square_pixels = square;
   options.record_fps = 0;
+  options.record_exact_indexes = true;
   return options;
 }
 
@@ -136,6 +137,73 @@ TEST(GifRecording, FramesComeBackExactlyAndDelaysKeepTime) {
   // before it: at most two of them stand, its last one among them.
   EXPECT_LE(std::count_if(kept.begin(), kept.end(), [](unsigned seed) { return seed >= 41 && seed <= 46; }), 2);
   EXPECT_NE(std::find(kept.begin(), kept.end(), 46u), kept.end());
+  fs::remove_all(dir);
+}
+
+// Small GIFs: after every frame a viewer shows exactly the colours of the frame shown,
+// whatever indexes, transparency and rectangles the file uses to get there.
+TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
+  const std::string dir = testing::MakeTempDir();
+  const std::string path = dir + "/small.gif";
+  // Frames that change everywhere, in one corner only, not at all (new indexes of the same
+  // colours), and one with many entries of the same colour.
+  std::vector<Frame> shown = {MakeFrame(1), MakeFrame(2)};
+  Frame corner = shown.back();
+  for (int y = 150; y < 170; ++y)
+    for (int x = 10; x < 60; ++x) corner.pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x55;
+  shown.push_back(corner);
+  Frame few = MakeFrame(3);
+  for (std::size_t c = 0; c < 256; ++c) few.colors[c] = few.colors[c % 5];
+  shown.push_back(few);
+  Frame renamed = few;
+  for (std::uint8_t& p : renamed.pixels) p = static_cast<std::uint8_t>(p + 5);  // 256 % 5 != 0: some wrap
+  for (std::size_t p = 0; p < renamed.pixels.size(); ++p) {
+    if (renamed.pixels[p] < 5) renamed.pixels[p] = few.pixels[p];  // these would change colour
+  }
+  shown.push_back(renamed);
+  Frame all_distinct = MakeFrame(4);
+  for (std::size_t c = 0; c < 256; ++c) all_distinct.colors[c] = {static_cast<std::uint8_t>(c), 7, 9};
+  shown.push_back(all_distinct);
+  Frame after = all_distinct;
+  after.pixels[1000] ^= 1;
+  shown.push_back(after);
+  for (int scale : {1, 2}) {
+    for (bool square : {true, false}) {
+      Options options = RecordOptions(path, scale, square);
+      options.record_exact_indexes = false;
+      {
+        auto recorder = OpenRecorder(options);
+        ASSERT_NE(recorder, nullptr);
+        for (std::size_t i = 0; i < shown.size(); ++i) ASSERT_TRUE(recorder->AddFrame(shown[i], 1.0 + 0.1 * i));
+        std::string error;
+        ASSERT_TRUE(recorder->Finish(error)) << error;
+      }
+      const testing::GifFile gif = testing::ReadGif(path);
+      ASSERT_TRUE(gif.ok) << gif.error;
+      const testing::GifPictures pictures = testing::CompositeGif(gif);
+      ASSERT_TRUE(pictures.ok) << pictures.error;
+      ASSERT_EQ(pictures.frames.size(), shown.size());
+      RecordingLayout layout{scale, false, square};
+      ASSERT_EQ(gif.width, layout.Width());
+      ASSERT_EQ(gif.height, layout.Height());
+      RecordingPicture expected;
+      for (std::size_t f = 0; f < shown.size(); ++f) {
+        DrawRecordingPicture(shown[f], layout, expected);
+        for (std::size_t p = 0; p < expected.indexes.size(); ++p) {
+          ASSERT_EQ(pictures.frames[f][p], expected.colors[expected.indexes[p]]) << "frame " << f << " pixel " << p;
+        }
+        EXPECT_EQ(gif.frames[f].delay, 10);
+      }
+      // The frame that changed in one corner covers only that corner (scaled), the frame
+      // with 5 colours has a table of 8 entries, the one with new indexes for the same
+      // colours is one transparent pixel.
+      EXPECT_EQ(gif.frames[2].left, 10 * scale);
+      EXPECT_EQ(gif.frames[2].width, 50 * scale);
+      EXPECT_EQ(gif.frames[3].colors_in_table, 8);
+      EXPECT_LE(gif.frames[4].width * gif.frames[4].height, 1);
+      EXPECT_LE(gif.frames[6].width * gif.frames[6].height, scale * scale * 4);
+    }
+  }
   fs::remove_all(dir);
 }
 
@@ -323,7 +391,8 @@ TEST(RecordingRun, VideoOnStandardOutputAndConsoleLinesOnStandardError) {
 TEST(RecordingRun, GifDelaysAddUpToTheRun) {
   const std::string dir = testing::MakeTempDir();
   const std::string path = dir + "/run.gif";
-  const auto result = testing::RunProgram({"--display=none", "--seed=4", "--frames=140", "--record=" + path});
+  const auto result =
+      testing::RunProgram({"--display=none", "--seed=4", "--frames=140", "--record-indexes=exact", "--record=" + path});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const testing::GifFile gif = testing::ReadGif(path);
   ASSERT_TRUE(gif.ok) << gif.error;
@@ -352,7 +421,7 @@ TEST(RecordingRun, SettingsScreenIsRecordedWithRecordText) {
   const std::string path = dir + "/settings.gif";
   const auto result = testing::RunProgram(
       {"--display=none", "--seed=6", "--frames=60", "--keys={wait 5}O{wait 40} ", "--record-text", "--aspect=square",
-       "--record=" + path});
+       "--record-indexes=exact", "--record=" + path});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const testing::GifFile gif = testing::ReadGif(path);
   ASSERT_TRUE(gif.ok) << gif.error;

@@ -5,9 +5,6 @@ namespace chroma {
 
 namespace {
 
-constexpr unsigned kClearCode = 256;
-constexpr unsigned kEndCode = 257;
-constexpr unsigned kFirstCode = 258;
 constexpr unsigned kCodeLimit = 4095;  // the table is cleared when the next code would be this
 
 void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
@@ -19,15 +16,20 @@ void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
 
 GifLzw::GifLzw() : next_(static_cast<std::size_t>(4096) * 256, 0) { used_.reserve(4096); }
 
-void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out) {
-  out.push_back(8);
+void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out,
+                    int min_code_size, const std::uint8_t* alternates) {
+  const unsigned clear_code = 1u << min_code_size;
+  const unsigned end_code = clear_code + 1;
+  const unsigned first_code = clear_code + 2;
+  const unsigned first_width = static_cast<unsigned>(min_code_size) + 1;
+  out.push_back(static_cast<std::uint8_t>(min_code_size));
   // At most 12 bits per pixel plus the clear codes, rounded up to whole 64-bit stores.
   packed_.resize(count * 2 + 64);
   std::uint8_t* cursor = packed_.data();
   std::uint64_t bits = 0;
   unsigned bit_count = 0;
-  unsigned width = 9;
-  unsigned next_code = kFirstCode;
+  unsigned width = first_width;
+  unsigned next_code = first_code;
 
   // Emits a code; the width grows when the next code no longer fits, as decoders expect.
   auto emit = [&](unsigned code) {
@@ -50,32 +52,52 @@ void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<s
   };
 
   clear_table();
-  emit(kClearCode);
+  emit(clear_code);
   if (count > 0) {
     unsigned prefix = pixels[0];
+    unsigned last = prefix;  // the symbol taken for the pixel before
     for (std::size_t i = 1; i < count; ++i) {
-      const unsigned pixel = pixels[i];
-      const std::uint32_t entry = (prefix << 8) | pixel;
-      const unsigned found = next_[entry];
+      unsigned pixel = pixels[i];
+      std::uint32_t entry = (prefix << 8) | pixel;
+      unsigned found = next_[entry];
       if (found != 0) {
         prefix = found;
+        last = pixel;
         continue;
       }
+      if (alternates != nullptr && alternates[i] != pixel) {
+        // Either symbol will do: the other one if it makes the string longer, or if it
+        // continues the run of the pixel before.
+        const unsigned other = alternates[i];
+        const std::uint32_t other_entry = (prefix << 8) | other;
+        found = next_[other_entry];
+        if (found != 0) {
+          prefix = found;
+          last = other;
+          continue;
+        }
+        if (other == last) {
+          pixel = other;
+          entry = other_entry;
+        }
+      }
+      last = pixel;
       emit(prefix);
       if (next_code >= kCodeLimit) {
-        emit(kClearCode);
+        emit(clear_code);
         clear_table();
-        next_code = kFirstCode;
-        width = 9;
+        next_code = first_code;
+        width = first_width;
       } else {
         next_[entry] = static_cast<std::uint16_t>(next_code++);
         used_.push_back(entry);
+
       }
       prefix = pixel;
     }
     emit(prefix);
   }
-  emit(kEndCode);
+  emit(end_code);
   while (bit_count > 0) {
     *cursor++ = static_cast<std::uint8_t>(bits & 0xFF);
     bits >>= 8;

@@ -15,7 +15,10 @@ class GifLzw {
  public:
   GifLzw();
   // Appends the minimum code size, the compressed data in sub-blocks and the block terminator.
-  void Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out);
+  // Every pixel is below 1 << min_code_size (2..8). With `alternates`, pixel i may be coded
+  // as alternates[i] instead, whichever makes the longer strings.
+  void Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out, int min_code_size = 8,
+              const std::uint8_t* alternates = nullptr);
 
  private:
   std::vector<std::uint16_t> next_;  // [prefix code * 256 + pixel] -> code, 0 when absent

@@ -99,7 +99,8 @@ Recorder::Recorder(Format format, const Options& options)
       layout_{RecordingScale(options), options.record_text, options.square_pixels},
       fps_cap_(FpsCap(format, options)),
       queue_(kQueueFrames),
-      timeline_(format == Format::Gif ? 100 : (fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond), format == Format::Gif ? 2 : 1) {}
+      timeline_(format == Format::Gif ? 100 : (fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond), format == Format::Gif ? 2 : 1),
+      exact_indexes_(options.record_exact_indexes) {}
 
 Recorder::~Recorder() {
   if (!finished_) {
@@ -119,6 +120,7 @@ bool Recorder::Start(const std::string& target, std::string& error) {
       break;
     case Format::Gif:
       lzw_ = std::make_unique<GifLzw>();
+      if (!exact_indexes_) changes_ = std::make_unique<GifFrameChanges>();
       if (!file_.Open(target, error)) return false;
       AppendGifHeader(layout_.Width(), layout_.Height(), bytes_);
       break;
@@ -231,7 +233,11 @@ bool Recorder::WriteHeld(const FrameTimeline::Finished& finished, std::string& e
   std::int64_t units = finished.units;
   if (format_ == Format::Gif) {
     bytes_.clear();
-    AppendGifFrame(picture_, kGifMaxDelay, *lzw_, bytes_);
+    if (changes_) {
+      changes_->Append(picture_, kGifMaxDelay, *lzw_, bytes_);
+    } else {
+      AppendGifFrame(picture_, kGifMaxDelay, *lzw_, bytes_);
+    }
     // Longer than a GIF delay can say: the same frame again, then the rest.
     while (units > 0) {
       const auto delay = static_cast<unsigned>(std::min<std::int64_t>(units, kGifMaxDelay));

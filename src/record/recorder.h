@@ -1,7 +1,8 @@
 // Recording of the frames a display shows (--record):
 //   DIR/      one indexed PNG per frame, DIR/frame-000001.png on;
 //   FILE.png  one indexed PNG of the last frame shown;
-//   FILE.gif  an animated GIF that loops, delays in hundredths of a second;
+//   FILE.gif  an animated GIF that loops, delays in hundredths of a second, each frame the
+//             change from the one before (--record-indexes=exact: whole frames, exact indexes);
 //   FILE.y4m  a YUV4MPEG2 video at 70 frames a second;  "-" the same on standard output.
 // --record-fps=N keeps at most one frame (the last) of every 1/N s interval; GIFs have 25 by
 // default.
@@ -23,6 +24,7 @@
 #include "platform/options.h"
 #include "record/frame_timeline.h"
 #include "record/gif_encoder.h"
+#include "record/gif_frame_changes.h"
 #include "record/recording_file.h"
 #include "record/recording_picture.h"
 #include "video/frame.h"
@@ -85,6 +87,8 @@ class Recorder {
   std::vector<FrameTimeline::Finished> done_;
   RecordingPicture picture_;
   std::unique_ptr<GifLzw> lzw_;
+  const bool exact_indexes_;                  // GIF frames with the display's own indexes
+  std::unique_ptr<GifFrameChanges> changes_;  // otherwise
   std::vector<std::uint8_t> bytes_;
   std::uint64_t frames_written_ = 0;
   bool have_first_ = false;
