@@ -98,9 +98,9 @@ Recorder::Recorder(Format format, const Options& options)
     : format_(format),
       layout_{RecordingScale(options), options.record_text, options.square_pixels},
       fps_cap_(FpsCap(format, options)),
+      exact_indexes_(options.record_exact_indexes),
       queue_(kQueueFrames),
-      timeline_(format == Format::Gif ? 100 : (fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond), format == Format::Gif ? 2 : 1),
-      exact_indexes_(options.record_exact_indexes) {}
+      timeline_(format == Format::Gif ? 100 : (fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond), format == Format::Gif ? 2 : 1) {}
 
 Recorder::~Recorder() {
   if (!finished_) {

@@ -64,6 +64,7 @@ class Recorder {
   const Format format_;
   const RecordingLayout layout_;
   const int fps_cap_;  // 0: none
+  const bool exact_indexes_;  // GIF frames with the display's own indexes
   std::string directory_;  // PNG frames
   RecordingFile file_;     // GIF and video
 
@@ -84,14 +85,13 @@ class Recorder {
   FrameTimeline timeline_;
   std::array<Frame, 2> held_{};
   int latest_slot_ = 0;
+  bool have_first_ = false;  // first_seconds_ is set
   std::vector<FrameTimeline::Finished> done_;
   RecordingPicture picture_;
   std::unique_ptr<GifLzw> lzw_;
-  const bool exact_indexes_;                  // GIF frames with the display's own indexes
-  std::unique_ptr<GifFrameChanges> changes_;  // otherwise
+  std::unique_ptr<GifFrameChanges> changes_;  // unless exact_indexes_
   std::vector<std::uint8_t> bytes_;
   std::uint64_t frames_written_ = 0;
-  bool have_first_ = false;
   double first_seconds_ = 0;  // the first frame's time: the start of the first interval
 
   bool Start(const std::string& target, std::string& error);
