@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> Args(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"--display=none", "--seed=11", "Mirror:2", "Quotes:Off"});
+  // A fixed time of day: no new pattern comes because a minute happens to begin.
+  arguments.insert(arguments.begin(), {"--display=none", "--seed=11", "--start-time=10:00:00", "Mirror:2", "Quotes:Off"});
   return arguments;
 }
 
