@@ -613,6 +613,8 @@ TEST(TerminalDisplayOptions, NeedsATerminal) {
   const testing::ProgramResult result = testing::RunProgram({"--display=terminal"});
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.err.find("terminal"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("--display=none --record="), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 }  // namespace

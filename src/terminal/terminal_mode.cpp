@@ -136,7 +136,8 @@ void RestoreTerminalNow() {
 bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
   if (gTaken.load() != 0) return true;
   if (!isatty(out_fd)) {
-    error = "the terminal display needs a terminal on standard output";
+    error = "the terminal display needs a terminal on standard output; use --display=none --record=DIR/ "
+            "(or FILE.gif, FILE.y4m)";
     return false;
   }
   // A quit signal from here on must find the terminal restorable.
