@@ -1,7 +1,9 @@
 // The headless back end: the virtual clock, the key script and frame recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
@@ -89,6 +91,62 @@ TEST(HeadlessRun, RecordsPalettePngFrames) {
     EXPECT_EQ(image.palette.size(), 256u);
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "frame-000004.png"));
+  std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path());
+}
+
+// The frames of a y4m recording.
+int Y4mFrames(const std::string& path) {
+  const std::string bytes = testing::ReadFile(path);
+  int frames = 0;
+  for (std::size_t at = bytes.find("FRAME\n"); at != std::string::npos; at = bytes.find("FRAME\n", at + 1)) ++frames;
+  return frames;
+}
+
+// --frames=N ends the run after N frames even when every show's timer has run out at once
+// (Timer:0): the quit request does not wait for a key to be read.
+TEST(HeadlessRun, FrameLimitEndsTimerZeroRuns) {
+  const std::string dir = testing::MakeTempDir();
+  for (const char* frames : {"1", "3"}) {
+    const auto result = testing::RunProgram({"--display=none", "--seed=3", "--start-time=10:00:00", "Timer:0",
+                                             std::string("--frames=") + frames, "--record=" + dir + "/run.y4m"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 18), "Chromaspindle v5\n\n");
+    EXPECT_EQ(Y4mFrames(dir + "/run.y4m"), std::atoi(frames));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A key left waiting by a show whose timer ran out is read after the first frame of the next
+// show, even when that show's timer has run out as well: Space with Timer:0 ends the run
+// after one more show (two frames), not at the next minute.
+TEST(HeadlessRun, WaitingSpaceWithTimerZeroEndsAfterOneMoreShow) {
+  const std::string dir = testing::MakeTempDir();
+  const auto result = testing::RunProgram({"--display=none", "--seed=3", "--start-time=10:00:00", "Timer:0",
+                                           "--keys= ", "--stats", "--record=" + dir + "/run.y4m"});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(Y4mFrames(dir + "/run.y4m"), 2);
+  EXPECT_NE(result.err.find("frames shown: 2 in"), std::string::npos) << result.err;
+  std::filesystem::remove_all(dir);
+}
+
+// --record-text records the pattern screen too (it waits between its colour steps instead of
+// waiting for the retrace): a text frame whose first rows hold text and whose lower part,
+// below the list, is empty.
+TEST(HeadlessRun, RecordTextIncludesThePatternScreen) {
+  const std::string dir = testing::MakeTempDir() + "/frames/";
+  const auto result = testing::RunProgram({"--display=none", "--seed=3", "--start-time=10:00:00", "--frames=2",
+                                           "--keys=P{wait 3} ", "--record-text", "--record=" + dir});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  int pattern_screens = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const testing::PngImage image = testing::ReadPng(entry.path().string());
+    ASSERT_TRUE(image.ok) << entry.path();
+    const auto row = [&](unsigned y) { return image.indexes.begin() + static_cast<std::ptrdiff_t>(y * image.width); };
+    const bool text_on_top = std::any_of(row(0), row(image.height / 25), [](std::uint8_t i) { return i != 0; });
+    const bool empty_below = std::all_of(row(image.height * 17 / 25), row(image.height), [](std::uint8_t i) { return i == 0; });
+    if (text_on_top && empty_below) ++pattern_screens;
+  }
+  EXPECT_GE(pattern_screens, 1);
   std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path());
 }
 

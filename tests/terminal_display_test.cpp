@@ -516,7 +516,7 @@ TEST_F(TerminalDisplay, GnuScreenShowsThePictureAsMeant) {
 }
 
 // The comparison sees the noise 24-bit colours turn into in screen.
-TEST_F(TerminalDisplay, GnuScreenTurns24BitColoursIntoNoise) {
+TEST_F(TerminalDisplay, GnuScreenTurns24BitColorsIntoNoise) {
   if (!HaveScreen()) GTEST_SKIP() << "GNU screen is not installed";
   ScreenInTmux run("--colors=full");
   EXPECT_LT(run.MatchingShare(), 0.5);
@@ -607,6 +607,42 @@ TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   EXPECT_EQ(Settings(ReadFile(dir + "/after")), Settings(ReadFile(dir + "/before")));
   EXPECT_EQ(flags(), "0 1");
   tmux("kill-server");
+}
+
+// Quit requests end the run at once whatever it is doing. With Timer:0 every show has run
+// out its timer by the time it tests for a key, so the quit must not wait for a key read.
+TEST_F(TerminalDisplay, QuitRequestsEndTimerZeroRunsInShowsAndTextScreens) {
+  struct Case {
+    const char* arguments;
+    const char* key;     // opens a text screen first; null: none
+    const char* marker;  // what that screen shows
+    int signal;          // 0: Ctrl-C typed
+  };
+  const Case cases[] = {
+      {"Timer:0", nullptr, nullptr, SIGTERM},
+      {"Timer:0", nullptr, nullptr, SIGHUP},
+      {"Timer:0", nullptr, nullptr, 0},
+      {"Timer:0 Delay:255", nullptr, nullptr, SIGINT},
+      {"Timer:0", "O", "Chromaspindle Config", SIGTERM},
+      {"Timer:0", "P", "Pattern to turn off/on:", SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments) + (c.key != nullptr ? std::string(", ") + c.key : std::string()) +
+                 ", signal " + std::to_string(c.signal));
+    TerminalRun run(std::string(c.arguments) + " Quotes:Off");
+    run.ExpectShowRunning();
+    if (c.key != nullptr) {
+      run.Keys(c.key);
+      ASSERT_TRUE(run.ScreenHas(c.marker, 10)) << run.Screen();
+    }
+    if (c.signal == 0) {
+      run.Keys("C-c");
+    } else {
+      kill(run.Pid(), c.signal);
+    }
+    ASSERT_TRUE(run.Finished(3)) << "still running after the quit request\n" << run.Screen();
+    run.ExpectCleanExit(0);
+  }
 }
 
 TEST(TerminalDisplayOptions, NeedsATerminal) {

@@ -385,6 +385,61 @@ TEST_F(WindowTest, SigtermDuringTheLongestDelayEndsWithTheBannerWithinOneSecond)
   EXPECT_EQ(StandardOutput(), "Chromaspindle v5\n\n");
 }
 
+// Quit requests end a Timer:0 run at once (every show's timer has run out when it tests for a
+// key, so the quit must not wait for a key read), in the show and in a text screen.
+TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
+  struct Case {
+    const char* extra;   // more arguments
+    bool settings;       // open the settings screen first
+    int signal;          // 0: the window is closed
+  };
+  const Case cases[] = {
+      {"Timer:0", false, SIGTERM}, {"Timer:0", false, SIGINT}, {"Timer:0", false, SIGHUP},
+      {"Delay:255", false, 0},     {"Timer:0", true, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.extra) + (c.settings ? ", settings screen" : "") + ", signal " + std::to_string(c.signal));
+    Start({"--display=window", "--scale=1", "Timer:0", c.extra, "Quotes:Off"});
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << StandardError();
+    std::this_thread::sleep_for(500ms);
+    if (c.settings) {
+      std::vector<Picture> shots;
+      for (int i = 0; i < 3; ++i) {
+        auto shot = Screenshot(window);
+        ASSERT_TRUE(shot.has_value());
+        shots.push_back(std::move(*shot));
+        std::this_thread::sleep_for(100ms);
+      }
+      const Box picture = LitBox(shots);
+      X("xdotool windowfocus " + window);
+      std::this_thread::sleep_for(200ms);
+      X("xdotool type --delay 50 O");
+      bool settings_shown = false;
+      for (auto deadline = Clock::now() + 5s; !settings_shown && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        const auto shot = Screenshot(window);
+        ASSERT_TRUE(shot.has_value());
+        settings_shown = LooksLikeSettingsScreen(*shot, picture);
+      }
+      ASSERT_TRUE(settings_shown) << "no text screen appeared after O";
+    }
+    if (c.signal == 0) {
+#ifdef CHROMA_HAVE_XLIB
+      ASSERT_TRUE(SendDeleteWindow(display_, window));
+#else
+      kill(program_, SIGTERM);
+#endif
+    } else {
+      kill(program_, c.signal);
+    }
+    const auto status = WaitForExit(3s);
+    ASSERT_TRUE(status.has_value()) << "still running after the quit request";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(StandardOutput(), "Chromaspindle v5\n\n");
+  }
+}
+
 // The same signal path without a window: the run ends through its normal exit.
 TEST(QuitSignalTest, SigtermDuringTheLongestDelayEndsHeadlessRunsWithTheBanner) {
   const std::string dir = chroma::testing::MakeTempDir();

@@ -84,12 +84,11 @@ class LivePlatform : public Platform {
   }
 
   bool KeyPressed() final {
-    if (QuitRequested()) return true;
     const Clock::time_point now = Clock::now();
     // The show tests for a key right after each frame, whose wait has just read the input.
     if (!keys_.Waiting() && now - last_pump_ >= kPumpGap) Pump(now);
     ShowIfDue(now);
-    return keys_.Waiting() || QuitRequested();
+    return keys_.Waiting();
   }
 
   // Space once a quit was requested; otherwise the next key, waiting for it.
@@ -114,6 +113,7 @@ class LivePlatform : public Platform {
       return;
     }
     WaitUntil(Clock::now() + std::chrono::milliseconds(ms), false);
+    tap_.RecordTextScreen(Seconds());
   }
 
   void WriteLine(OutputStream stream, std::string_view line) final {

@@ -1,5 +1,7 @@
 #include "headless/headless_platform.h"
 
+#include <cstdio>
+
 #include "backend/console_lines.h"
 #include "backend/wall_clock.h"
 #include "platform/quit_request.h"
@@ -10,6 +12,7 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::vector<ScriptSte
                                    std::unique_ptr<Recorder> recorder)
     : start_seconds_(static_cast<std::uint64_t>(options.start_time.value_or(LocalSecondsOfDay()))),
       keys_(std::move(keys)),
+      stats_(options.stats),
       tap_(options, std::move(recorder)) {}
 
 void HeadlessPlatform::ModeChanged() { tap_.RecordTextScreen(Seconds()); }
@@ -33,7 +36,6 @@ void HeadlessPlatform::SkipWaits() {
 }
 
 bool HeadlessPlatform::KeyPressed() {
-  if (QuitRequested()) return true;
   SkipWaits();
   if (hold_ > 0) {
     --hold_;
@@ -61,12 +63,21 @@ std::uint64_t HeadlessPlatform::ClockSeed() { return ClockSeedNow(); }
 void HeadlessPlatform::Wait(unsigned ms) {
   if (QuitRequested()) return;
   ticks_ += static_cast<std::uint64_t>(ms) * (kTicksPerSecond / 1000);
+  tap_.RecordTextScreen(Seconds());
 }
 
 void HeadlessPlatform::WriteLine(OutputStream stream, std::string_view line) {
   ConsoleLines::Print(stream, line, tap_.RecordsStandardOutput());
 }
 
-bool HeadlessPlatform::Close() { return tap_.Finish(); }
+bool HeadlessPlatform::Close() {
+  if (stats_) {
+    const double seconds = Seconds();
+    const auto frames = static_cast<unsigned long long>(tap_.Frames());
+    std::fprintf(stderr, "chromaspindle: frames shown: %llu in %.1f s of the virtual clock (%.1f a second)\n", frames,
+                 seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  }
+  return tap_.Finish();
+}
 
 }  // namespace chroma

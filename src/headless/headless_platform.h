@@ -46,6 +46,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<ScriptStep> keys_;
   std::size_t next_key_ = 0;
   unsigned hold_ = 0;             // key tests left before the next key is waiting
+  bool stats_;                    // --stats
   FrameTap tap_;
 
   void SkipWaits();

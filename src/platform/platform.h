@@ -32,9 +32,11 @@ class Platform {
   virtual void Refresh() = 0;
 
   // Keyboard --------------------------------------------------------------------------------
-  // Whether a key is waiting; does not consume it.
+  // Whether a key is waiting; does not consume it. A quit request is no key: callers test
+  // QuitRequested (platform/quit_request.h) themselves.
   virtual bool KeyPressed() = 0;
   // Reads one key, waiting for it. A key without a character gives 0, then its scan code.
+  // Returns Space at once when a quit was requested, so no read can outlast the run.
   virtual char ReadKey() = 0;
 
   // Clock and waits ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// Quit requests: closing the window, SIGINT, SIGTERM, SIGHUP, or the --frames limit.
-// From the first request on, every key test and read gives Space and every wait returns at
-// once, so the program leaves through its normal exit. A second SIGINT ends it at once.
+// Quit requests: closing the window, SIGINT, SIGTERM, SIGHUP, the --frames limit, a failed
+// recording. From the first request on every wait returns at once, and the show, the text
+// screens, the texture rendering and the driver's loop end at their next test of
+// QuitRequested, so the program leaves through its normal exit (banner, quotation). A quit
+// request is not a key. A second SIGINT ends the program at once.
 #pragma once
 
 namespace chroma {

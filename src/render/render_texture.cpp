@@ -5,6 +5,7 @@
 
 #include "patterns/pattern_color.h"
 #include "platform/platform.h"
+#include "platform/quit_request.h"
 #include "state/random.h"
 #include "state/settings.h"
 #include "video/screen_buffer.h"
@@ -22,6 +23,7 @@ void RenderTexture() {
     PutPixel(ux, 0, mark, VgaScreen);
     PutPixel(ux, 1, mark, VgaScreen);
     ThePlatform().Refresh();
+    if (QuitRequested()) return;  // the run ends; the texture is not needed any more
     // The colours are pure, so the whole column is evaluated first; the noise follows in
     // row order.
     std::array<std::uint8_t, kScreenHeight> column;

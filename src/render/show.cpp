@@ -1,6 +1,7 @@
 #include "render/show.h"
 
 #include "platform/platform.h"
+#include "platform/quit_request.h"
 #include "render/mirror_layouts.h"
 #include "render/render_texture.h"
 #include "render/window_motion.h"
@@ -14,6 +15,15 @@ namespace chroma {
 std::int16_t StartMinute = 0;
 
 namespace {
+
+// A key was waiting when the last show's timer ran out, and waits for this show.
+bool KeyLeftWaiting = false;
+
+// A quit request ends the show as Space does, at once and without a key being read.
+void EndOnQuit() {
+  LastKey = ' ';
+  ChooseNextPattern();
+}
 
 struct StartRange {
   int kx, ky;
@@ -36,6 +46,7 @@ constexpr StartRange kStartRange[8][3] = {
 
 void ShowPattern() {
   RenderTexture();
+  if (QuitRequested()) return EndOnQuit();
   StepX = 1;
   StepY = 1;
   if (Settings.Mirror >= 1 && Settings.Mirror <= 8) {
@@ -49,15 +60,22 @@ void ShowPattern() {
   // StartMinute + Timer lies in -1..313; only 0..59 can ever come.
   const int target = StartMinute + Settings.Timer;
   int minute;
+  bool key_waiting;
   for (;;) {
     ComposeFrame();
     CopyScreen(*WorkScreen, VgaScreen);
+    if (QuitRequested()) return EndOnQuit();
     minute = ThePlatform().CurrentMinute();
-    if (ThePlatform().KeyPressed()) break;
+    key_waiting = ThePlatform().KeyPressed();
+    if (key_waiting) break;
     if (minute == target) break;
   }
-  // A key that is waiting when the timer runs out stays waiting for the next show.
-  if (minute != target) LastKey = ThePlatform().ReadKey();
+  // A key that is waiting when the timer runs out stays waiting for the next show, which
+  // reads it after its first frame even if its own timer has run out as well (with Timer 0
+  // it always has, and the key would wait until the minute turns).
+  const bool read = minute != target || (KeyLeftWaiting && key_waiting);
+  KeyLeftWaiting = key_waiting && !read;
+  if (read) LastKey = ThePlatform().ReadKey();
   ChooseNextPattern();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/quit_request.h"
 #include "screens/leave_screen.h"
 #include "screens/settings_screen.h"
 #include "state/program_state.h"
@@ -58,7 +59,8 @@ void PatternScreen() {
     do {
       ThePlatform().Wait(kGradientStepMs);
       RotateTextGradient();
-    } while (!ThePlatform().KeyPressed());
+    } while (!ThePlatform().KeyPressed() && !QuitRequested());
+    if (QuitRequested()) break;
     LastKey = ThePlatform().ReadKey();
     if (LastKey == ' ') break;
     if (LastKey == '[') {

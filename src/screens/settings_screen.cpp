@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/quit_request.h"
 #include "screens/leave_screen.h"
 #include "state/program_state.h"
 #include "state/settings.h"
@@ -178,7 +179,8 @@ void SettingsScreen() {
       WaitRetrace();
       WaitRetrace();
       RotateTextGradient();
-    } while (!ThePlatform().KeyPressed());
+    } while (!ThePlatform().KeyPressed() && !QuitRequested());
+    if (QuitRequested()) break;
     LastKey = ThePlatform().ReadKey();
     if (LastKey == ' ') break;
     ApplySettingsKey(LastKey);

@@ -67,9 +67,10 @@ int RunDriver(const Options& options) {
       FreeWorkScreen();
       FreeSourceScreen();
     }
+    if (QuitRequested()) break;
     if (Settings.Palette == "Simple") SetupSimplePalette();
     ShowPattern();
-  } while (LastKey != ' ');
+  } while (LastKey != ' ' && !QuitRequested());
 
   FreeWorkScreen();
   FreeSourceScreen();
