@@ -206,6 +206,15 @@ class WindowTest : public ::testing::Test {
   std::string StandardOutput() const { return ReadFile(dir_ + "/stdout"); }
   std::string StandardError() const { return ReadFile(dir_ + "/stderr"); }
 
+  // Looks at the show for a moment, types O into the window and waits up to 5 s for the
+  // settings screen.
+  struct SettingsOpening {
+    bool screenshots = false;   // every screenshot could be taken
+    bool shown_before = false;  // the show already looked like the settings screen
+    bool shown = false;         // the settings screen came
+  };
+  SettingsOpening TypeOAndWaitForSettings(const std::string& window) const;
+
   static std::string display_;
   static pid_t server_;
   pid_t program_ = -1;
@@ -261,6 +270,31 @@ bool LooksLikeSettingsScreen(const Picture& p, const Box& picture) {
     if (longest >= picture.Width() * 9 / 10) return true;
   }
   return false;
+}
+
+WindowTest::SettingsOpening WindowTest::TypeOAndWaitForSettings(const std::string& window) const {
+  SettingsOpening opening;
+  std::vector<Picture> shots;
+  for (int i = 0; i < 3; ++i) {
+    auto shot = Screenshot(window);
+    if (!shot) return opening;
+    shots.push_back(std::move(*shot));
+    std::this_thread::sleep_for(100ms);
+  }
+  const Box picture = LitBox(shots);
+  opening.shown_before = LooksLikeSettingsScreen(shots.back(), picture);
+
+  X("xdotool windowfocus " + window);
+  std::this_thread::sleep_for(200ms);
+  X("xdotool type --delay 50 O");
+  for (auto deadline = Clock::now() + 5s; !opening.shown && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(100ms);
+    const auto shot = Screenshot(window);
+    if (!shot) return opening;
+    opening.shown = LooksLikeSettingsScreen(*shot, picture);
+  }
+  opening.screenshots = true;
+  return opening;
 }
 
 #ifdef CHROMA_HAVE_XLIB
@@ -338,27 +372,10 @@ TEST_F(WindowTest, TypedOOpensTheSettingsScreenAndClosingTheWindowEndsWithTheBan
   const std::string window = FindWindow();
   ASSERT_FALSE(window.empty()) << StandardError();
   std::this_thread::sleep_for(500ms);
-  std::vector<Picture> shots;
-  for (int i = 0; i < 3; ++i) {
-    auto shot = Screenshot(window);
-    ASSERT_TRUE(shot.has_value());
-    shots.push_back(std::move(*shot));
-    std::this_thread::sleep_for(100ms);
-  }
-  const Box picture = LitBox(shots);
-  ASSERT_FALSE(LooksLikeSettingsScreen(shots.back(), picture));
-
-  X("xdotool windowfocus " + window);
-  std::this_thread::sleep_for(200ms);
-  X("xdotool type --delay 50 O");
-  bool settings_shown = false;
-  for (auto deadline = Clock::now() + 5s; !settings_shown && Clock::now() < deadline;) {
-    std::this_thread::sleep_for(100ms);
-    const auto shot = Screenshot(window);
-    ASSERT_TRUE(shot.has_value());
-    settings_shown = LooksLikeSettingsScreen(*shot, picture);
-  }
-  EXPECT_TRUE(settings_shown) << "no text screen appeared after O";
+  const SettingsOpening opening = TypeOAndWaitForSettings(window);
+  ASSERT_TRUE(opening.screenshots);
+  ASSERT_FALSE(opening.shown_before);
+  EXPECT_TRUE(opening.shown) << "no text screen appeared after O";
   EXPECT_EQ(StandardOutput(), "") << "the banner must wait until the window has closed";
 
 #ifdef CHROMA_HAVE_XLIB
@@ -404,25 +421,8 @@ TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
     ASSERT_FALSE(window.empty()) << StandardError();
     std::this_thread::sleep_for(500ms);
     if (c.settings) {
-      std::vector<Picture> shots;
-      for (int i = 0; i < 3; ++i) {
-        auto shot = Screenshot(window);
-        ASSERT_TRUE(shot.has_value());
-        shots.push_back(std::move(*shot));
-        std::this_thread::sleep_for(100ms);
-      }
-      const Box picture = LitBox(shots);
-      X("xdotool windowfocus " + window);
-      std::this_thread::sleep_for(200ms);
-      X("xdotool type --delay 50 O");
-      bool settings_shown = false;
-      for (auto deadline = Clock::now() + 5s; !settings_shown && Clock::now() < deadline;) {
-        std::this_thread::sleep_for(100ms);
-        const auto shot = Screenshot(window);
-        ASSERT_TRUE(shot.has_value());
-        settings_shown = LooksLikeSettingsScreen(*shot, picture);
-      }
-      ASSERT_TRUE(settings_shown) << "no text screen appeared after O";
+      const SettingsOpening opening = TypeOAndWaitForSettings(window);
+      ASSERT_TRUE(opening.screenshots && opening.shown) << "no text screen appeared after O";
     }
     if (c.signal == 0) {
 #ifdef CHROMA_HAVE_XLIB
