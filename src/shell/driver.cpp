@@ -92,6 +92,9 @@ int RunProgram(int argc, char** argv) {
     case OptionsOutcome::Run: break;
   }
 
+  // From here on a quit signal leads out through the normal exit, also while the display
+  // is being opened.
+  InstallQuitHandlers();
   std::string error;
   std::unique_ptr<Recorder> recorder = Recorder::Open(options, error);
   if (!error.empty()) {
@@ -104,7 +107,6 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   InstallPlatform(std::move(platform));
-  InstallQuitHandlers();
   SetCommandLineArguments(std::move(settings_arguments));
   return RunDriver(options);
 }
