@@ -196,6 +196,7 @@ class WindowTest : public ::testing::Test {
       int status = 0;
       if (waitpid(program_, &status, WNOHANG) == program_) {
         program_ = -1;
+        if (WIFSIGNALED(status)) std::fprintf(stderr, "the program was ended by signal %d\n", WTERMSIG(status));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       std::this_thread::sleep_for(5ms);
@@ -416,6 +417,11 @@ TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.extra) + (c.settings ? ", settings screen" : "") + ", signal " + std::to_string(c.signal));
+    // The window of the case before has gone, so the search below finds this run's.
+    for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+      if (X("xdotool search --onlyvisible --name '^Chromaspindle$' 2>/dev/null").empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
     Start({"--display=window", "--scale=1", "Timer:0", c.extra, "Quotes:Off"});
     const std::string window = FindWindow();
     ASSERT_FALSE(window.empty()) << StandardError();
@@ -435,7 +441,7 @@ TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
     }
     const auto status = WaitForExit(3s);
     ASSERT_TRUE(status.has_value()) << "still running after the quit request";
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(*status, 0) << StandardError();
     EXPECT_EQ(StandardOutput(), "Chromaspindle v5\n\n");
   }
 }
