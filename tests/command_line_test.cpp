@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/command_line.h"
 #include "state/settings.h"
+#include "support/banner.h"
 #include "support/capture_platform.h"
 #include "support/run_program.h"
 
@@ -135,7 +136,7 @@ TEST_P(CommandLineRunTest, MessagesStatusAndBanner) {
   const auto result = testing::RunProgram(arguments);
   EXPECT_EQ(result.err, c.err);
   EXPECT_EQ(result.exit_status, c.status);
-  EXPECT_EQ(result.out, c.banner ? "Chromaspindle v5\n\n" : "");
+  EXPECT_EQ(result.out, c.banner ? testing::kBanner : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

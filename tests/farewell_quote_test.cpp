@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screens/farewell_quote.h"
 #include "state/random.h"
+#include "support/banner.h"
 #include "support/run_program.h"
 
 namespace chroma {
@@ -35,12 +36,6 @@ std::map<int, std::size_t> ExpectedLineCounts() {
     for (int e : entries) counts[e] = lines;
   }
   return counts;
-}
-
-std::string EntryText(int k) {
-  std::string text;
-  for (std::string_view line : QuoteLines(k)) text += std::string(line) + "\n";
-  return text;
 }
 
 TEST(QuoteTable, HasTheShapeOfItsEntries) {
@@ -79,7 +74,7 @@ TEST(FarewellQuote, WritesTheLinesOfTheDrawnEntryAndNothingElse) {
     Randomize(seed);
     ::testing::internal::CaptureStdout();
     FarewellQuote();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), EntryText(k)) << "seed " << seed;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), testing::QuotationText(k)) << "seed " << seed;
   }
   ReleasePlatform();
 }
@@ -87,19 +82,14 @@ TEST(FarewellQuote, WritesTheLinesOfTheDrawnEntryAndNothingElse) {
 TEST(FarewellQuote, QuotesOffEndsWithTheEmptyLineAfterTheBanner) {
   const auto result = testing::RunProgram({"--display=none", "--frames=3", "Quotes:Off"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, "Chromaspindle v5\n\n");
+  EXPECT_EQ(result.out, testing::kBanner);
 }
 
 TEST(FarewellQuote, QuotesOnEndsWithOneWholeEntry) {
-  const std::string banner = "Chromaspindle v5\n\n";
   for (int run = 0; run < 3; ++run) {
     const auto result = testing::RunProgram({"--display=none", "--frames=3"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    ASSERT_EQ(result.out.substr(0, banner.size()), banner);
-    const std::string quote = result.out.substr(banner.size());
-    bool found = false;
-    for (int k = 0; k < kQuoteCount; ++k) found = found || quote == EntryText(k);
-    EXPECT_TRUE(found) << "not one entry:\n" << quote;
+    EXPECT_TRUE(testing::BannerAndOneQuotation(result.out));
   }
 }
 

@@ -10,6 +10,8 @@
 #include "headless/headless_platform.h"
 #include "platform/key_script.h"
 #include "platform/quit_request.h"
+#include "support/banner.h"
+#include "support/files.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
 
@@ -76,10 +78,11 @@ TEST(HeadlessPlatform, VirtualClock) {
 }
 
 TEST(HeadlessRun, RecordsPalettePngFrames) {
-  const std::string dir = testing::MakeTempDir() + "/frames/";
+  const testing::TempDir temp;
+  const std::string dir = temp / "frames/";
   const auto result = testing::RunProgram({"--display=none", "--seed=7", "--frames=3", "--aspect=square", "--record=" + dir});
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out.substr(0, 18), "Chromaspindle v5\n\n");
+  EXPECT_EQ(result.out.substr(0, testing::kBanner.size()), testing::kBanner);
   for (int i = 1; i <= 3; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", i);
@@ -91,7 +94,6 @@ TEST(HeadlessRun, RecordsPalettePngFrames) {
     EXPECT_EQ(image.palette.size(), 256u);
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "frame-000004.png"));
-  std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path());
 }
 
 // The frames of a y4m recording.
@@ -105,35 +107,36 @@ int Y4mFrames(const std::string& path) {
 // --frames=N ends the run after N frames even when every show's timer has run out at once
 // (Timer:0): the quit request does not wait for a key to be read.
 TEST(HeadlessRun, FrameLimitEndsTimerZeroRuns) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   for (const char* frames : {"1", "3"}) {
     const auto result = testing::RunProgram({"--display=none", "--seed=3", "--start-time=10:00:00", "Timer:0",
                                              std::string("--frames=") + frames, "--record=" + dir + "/run.y4m"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.out.substr(0, 18), "Chromaspindle v5\n\n");
+    EXPECT_EQ(result.out.substr(0, testing::kBanner.size()), testing::kBanner);
     EXPECT_EQ(Y4mFrames(dir + "/run.y4m"), std::atoi(frames));
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A key left waiting by a show whose timer ran out is read after the first frame of the next
 // show, even when that show's timer has run out as well: Space with Timer:0 ends the run
 // after one more show (two frames), not at the next minute.
 TEST(HeadlessRun, WaitingSpaceWithTimerZeroEndsAfterOneMoreShow) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const auto result = testing::RunProgram({"--display=none", "--seed=3", "--start-time=10:00:00", "Timer:0",
                                            "--keys= ", "--stats", "--record=" + dir + "/run.y4m"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(Y4mFrames(dir + "/run.y4m"), 2);
   EXPECT_NE(result.err.find("frames shown: 2 in"), std::string::npos) << result.err;
-  std::filesystem::remove_all(dir);
 }
 
 // --record-text records the pattern screen too (it waits between its colour steps instead of
 // waiting for the retrace): a text frame whose first rows hold text and whose lower part,
 // below the list, is empty.
 TEST(HeadlessRun, RecordTextIncludesThePatternScreen) {
-  const std::string dir = testing::MakeTempDir() + "/frames/";
+  const testing::TempDir temp;
+  const std::string dir = temp / "frames/";
   const auto result = testing::RunProgram({"--display=none", "--seed=3", "--start-time=10:00:00", "--frames=2",
                                            "--keys=P{wait 3} ", "--record-text", "--record=" + dir});
   ASSERT_EQ(result.exit_status, 0) << result.err;
@@ -147,7 +150,6 @@ TEST(HeadlessRun, RecordTextIncludesThePatternScreen) {
     if (text_on_top && empty_below) ++pattern_screens;
   }
   EXPECT_GE(pattern_screens, 1);
-  std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path());
 }
 
 TEST(HeadlessRun, UnwritableRecordingFailsBeforeAnythingRuns) {

@@ -9,6 +9,7 @@
 
 #include "record/recorder.h"
 #include "record/y4m_encoder.h"
+#include "support/files.h"
 #include "support/gif_reading.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
@@ -31,7 +32,8 @@ std::size_t CountEntries(const std::string& dir) {
 // Frame by frame, the 4:3 recording is the square one with 6 rows for every 5: output row r
 // shows row r * 5 / 6 (within whole-pixel blocks at larger scales).
 TEST(RecordingShape, FourThreeIsTheSquareRecordingWithRowsRepeated) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   struct Case {
     std::vector<std::string> scale;  // options that set the size
     unsigned zoom;                   // whole pixels across
@@ -63,12 +65,12 @@ TEST(RecordingShape, FourThreeIsTheSquareRecordingWithRowsRepeated) {
     fs::remove_all(dir + "/square");
     fs::remove_all(dir + "/tall");
   }
-  fs::remove_all(dir);
 }
 
 // At scale 5 every pixel of the display is exactly a 5x6 block.
 TEST(RecordingShape, ScaleFiveGivesFiveBySixPixels) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const auto square = testing::RunProgram(Args({"--frames=1", "--aspect=square", "--record=" + dir + "/s.png"}));
   const auto big = testing::RunProgram(Args({"--frames=1", "--record-scale=5", "--record=" + dir + "/b.png"}));
   ASSERT_EQ(square.exit_status, 0) << square.err;
@@ -83,13 +85,13 @@ TEST(RecordingShape, ScaleFiveGivesFiveBySixPixels) {
       ASSERT_EQ(b.indexes[y * 1600 + x], s.indexes[y / 6 * 320 + x / 5]) << x << "," << y;
     }
   }
-  fs::remove_all(dir);
 }
 
 // The one picture is the last frame shown, exactly as the frame recording has it, and
 // replaces an earlier file only once it is complete.
 TEST(RecordingPicture, OnePngIsTheLastFrameShown) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const std::string picture = dir + "/wall.png";
   { std::ofstream(picture) << "earlier picture"; }
   const auto one = testing::RunProgram(Args({"--frames=25", "--record-scale=2", "--record=" + picture}));
@@ -109,11 +111,11 @@ TEST(RecordingPicture, OnePngIsTheLastFrameShown) {
   EXPECT_EQ(image.indexes, last.indexes);
   EXPECT_EQ(image.palette, last.palette);
   EXPECT_NE(image.palette, before.palette);  // the colours move every frame: it is the last one
-  fs::remove_all(dir);
 }
 
 TEST(RecordingLength, DurationEndsTheRunOnTheVirtualClock) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   struct Case {
     const char* duration;
     std::size_t frames;  // shown at 70 a second
@@ -132,7 +134,6 @@ TEST(RecordingLength, DurationEndsTheRunOnTheVirtualClock) {
   long total = 0;
   for (const testing::GifFrame& frame : gif.frames) total += frame.delay;
   EXPECT_EQ(total, 200);
-  fs::remove_all(dir);
 }
 
 TEST(RecordingLength, BadDurationsAreRefused) {
@@ -145,7 +146,8 @@ TEST(RecordingLength, BadDurationsAreRefused) {
 }
 
 TEST(RecordingRate, RecordFpsKeepsTheLastFrameOfEachInterval) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   // GIF: 25 a second by default, every delay 4/100 s; --record-fps=10 makes them 10/100 s.
   struct Case {
     std::vector<std::string> fps;
@@ -184,7 +186,6 @@ TEST(RecordingRate, RecordFpsKeepsTheLastFrameOfEachInterval) {
       EXPECT_EQ(static_cast<std::uint8_t>(video.out[at + p]), expected.y) << k;
     }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

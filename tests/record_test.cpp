@@ -11,10 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "record/recorder.h"
 #include "record/y4m_encoder.h"
+#include "support/banner.h"
+#include "support/files.h"
 #include "support/gif_reading.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
@@ -86,8 +87,8 @@ double Elapsed(const std::vector<Shown>& shown) {
 }
 
 TEST(GifRecording, FramesComeBackExactlyAndDelaysKeepTime) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/show.gif";
+  const testing::TempDir dir;
+  const std::string path = dir / "show.gif";
   const std::vector<Shown> shown = Schedule();
   {
     auto recorder = OpenRecorder(path);
@@ -137,14 +138,13 @@ TEST(GifRecording, FramesComeBackExactlyAndDelaysKeepTime) {
   // before it: at most two of them stand, its last one among them.
   EXPECT_LE(std::count_if(kept.begin(), kept.end(), [](unsigned seed) { return seed >= 41 && seed <= 46; }), 2);
   EXPECT_NE(std::find(kept.begin(), kept.end(), 46u), kept.end());
-  fs::remove_all(dir);
 }
 
 // Small GIFs: after every frame a viewer shows exactly the colours of the frame shown,
 // whatever indexes, transparency and rectangles the file uses to get there.
 TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/small.gif";
+  const testing::TempDir dir;
+  const std::string path = dir / "small.gif";
   // Frames that change everywhere, in one corner only, not at all (new indexes of the same
   // colours), and one with many entries of the same colour.
   std::vector<Frame> shown = {MakeFrame(1), MakeFrame(2)};
@@ -204,12 +204,11 @@ TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
       EXPECT_LE(gif.frames[6].width * gif.frames[6].height, scale * scale * 4);
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(GifRecording, ScaleEnlargesByWholePixels) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/big.gif";
+  const testing::TempDir dir;
+  const std::string path = dir / "big.gif";
   const Frame shown = MakeFrame(5);
   {
     auto recorder = OpenRecorder(path, 3);
@@ -230,12 +229,11 @@ TEST(GifRecording, ScaleEnlargesByWholePixels) {
           << x << "," << y;
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(GifRecording, TextScreensAndDoubledGraphicsShareOnePicture) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/text.gif";
+  const testing::TempDir dir;
+  const std::string path = dir / "text.gif";
   const Frame graphics = MakeFrame(9);
   Frame text = MakeFrame(10);
   text.mode = DisplayMode::Text;
@@ -266,7 +264,6 @@ TEST(GifRecording, TextScreensAndDoubledGraphicsShareOnePicture) {
   EXPECT_EQ(gif.frames[1].indexes, expected);
   EXPECT_EQ(gif.frames[1].colors, text.colors);
   EXPECT_EQ(gif.frames[0].delay, 50);
-  fs::remove_all(dir);
 }
 
 TEST(PngRecording, FramesAndAspectComeBack) {
@@ -276,7 +273,8 @@ TEST(PngRecording, FramesAndAspectComeBack) {
     png_uint_32 x_per_unit, y_per_unit;
   };
   for (const Case& c : {Case{1, false, 1, 1}, Case{2, true, 1, 1}}) {
-    const std::string dir = testing::MakeTempDir() + "/";
+    const testing::TempDir temp;
+    const std::string dir = temp.Path() + "/";
     {
       auto recorder = OpenRecorder(dir, c.scale, c.square);
       ASSERT_NE(recorder, nullptr);
@@ -305,7 +303,6 @@ TEST(PngRecording, FramesAndAspectComeBack) {
       }
     }
     EXPECT_FALSE(fs::exists(dir + "frame-000004.png"));
-    fs::remove_all(dir);
   }
 }
 
@@ -348,8 +345,8 @@ Y4mStream ParseY4m(const std::string& data, std::size_t plane) {
 }
 
 TEST(Y4mRecording, FramesFollowTheClockAt70PerSecond) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/show.y4m";
+  const testing::TempDir dir;
+  const std::string path = dir / "show.y4m";
   // Frame 2 is shown for three refreshes, frames 3 and 4 within one.
   const std::vector<Shown> shown = {{1, 5.0}, {2, 5.0 + 1 / 70.0}, {3, 5.0 + 4 / 70.0}, {4, 5.0 + 4.4 / 70.0},
                                     {5, 5.0 + 5 / 70.0}, {6, 5.0 + 6 / 70.0}};
@@ -373,7 +370,6 @@ TEST(Y4mRecording, FramesFollowTheClockAt70PerSecond) {
       EXPECT_EQ(static_cast<std::uint8_t>(stream.frames[i][128000 + p]), value.cr) << i;
     }
   }
-  fs::remove_all(dir);
 }
 
 // Through the real program -------------------------------------------------------------------
@@ -385,12 +381,12 @@ TEST(RecordingRun, VideoOnStandardOutputAndConsoleLinesOnStandardError) {
   const Y4mStream stream = ParseY4m(result.out, 64000);
   EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A1:1 C444 XCOLORRANGE=LIMITED");
   EXPECT_EQ(stream.frames.size(), 70u);  // one frame shown per refresh, for one second
-  EXPECT_EQ(result.err.substr(0, 18), "Chromaspindle v5\n\n");
+  EXPECT_EQ(result.err.substr(0, testing::kBanner.size()), testing::kBanner);
 }
 
 TEST(RecordingRun, GifDelaysAddUpToTheRun) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/run.gif";
+  const testing::TempDir dir;
+  const std::string path = dir / "run.gif";
   const auto result =
       testing::RunProgram({"--display=none", "--seed=4", "--frames=140", "--record-indexes=exact", "--record=" + path});
   ASSERT_EQ(result.exit_status, 0) << result.err;
@@ -405,20 +401,14 @@ TEST(RecordingRun, GifDelaysAddUpToTheRun) {
   // A second decoder agrees on the frames and the loop.
   const std::string check = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
                             "print(getattr(im, 'n_frames', 1), im.info.get('loop'))\" " + path;
-  std::FILE* pipe = popen(check.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[64] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
-  pclose(pipe);
-  EXPECT_EQ(std::string(line), std::to_string(gif.frames.size()) + " 0\n");
-  EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
-  fs::remove_all(dir);
+  EXPECT_EQ(testing::ShellOutput(check), std::to_string(gif.frames.size()) + " 0\n");
+  EXPECT_EQ(fs::directory_iterator(dir.Path()) == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST(RecordingRun, SettingsScreenIsRecordedWithRecordText) {
-  const std::string dir = testing::MakeTempDir();
-  const std::string path = dir + "/settings.gif";
+  const testing::TempDir dir;
+  const std::string path = dir / "settings.gif";
   const auto result = testing::RunProgram(
       {"--display=none", "--seed=6", "--frames=60", "--keys={wait 5}O{wait 40} ", "--record-text", "--aspect=square",
        "--record-indexes=exact", "--record=" + path});
@@ -442,17 +432,15 @@ TEST(RecordingRun, SettingsScreenIsRecordedWithRecordText) {
   }
   EXPECT_GT(text_frames, 0);
   EXPECT_LT(text_frames, static_cast<int>(gif.frames.size()));
-  fs::remove_all(dir);
 }
 
 TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
-  const std::string dir = testing::MakeTempDir();
-  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
-    fs::remove_all(dir);
+  const testing::TempDir dir;
+  if (mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here";
   }
   for (const char* name : {"show.gif", "show.y4m"}) {
-    const std::string path = dir + "/" + name;
+    const std::string path = dir / name;
     { std::ofstream(path) << "earlier recording"; }
     const auto result =
         testing::RunProgram({"--display=none", "--seed=5", "--frames=600", "--aspect=square", "--record=" + path});
@@ -472,11 +460,11 @@ TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
       EXPECT_NE(stream.frames.back(), "(broken)");
     }
     fs::remove(partial);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);  // no temporary left
     fs::remove(path);
   }
   // PNG frames: every frame file is whole, none half written, no temporary left.
-  const std::string frames = dir + "/frames/";
+  const std::string frames = dir / "frames/";
   const auto result = testing::RunProgram({"--display=none", "--seed=5", "--frames=600", "--record=" + frames});
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
@@ -494,8 +482,7 @@ TEST(RecordingRun, FullDiskFailsAndKeepsTheEarlierRecording) {
   char failed[32];
   std::snprintf(failed, sizeof failed, "frame-%06d.png", files + 1);
   EXPECT_NE(result.err.find(failed), std::string::npos) << result.err;
-  umount(dir.c_str());
-  fs::remove_all(dir);
+  umount(dir.Path().c_str());
 }
 
 TEST(RecordingRun, ClosedPipeEndsTheRunWithAMessage) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/farewell_quote.h"
 #include "shell/driver.h"
 #include "state/program_state.h"
 #include "state/settings.h"
+#include "support/banner.h"
 #include "video/display_mode.h"
 
 namespace chroma {
@@ -39,15 +39,7 @@ TEST(ScreensRun, SettingsAndPatternKeysTakeEffectAndTheRunEndsNormally) {
   // The normal exit: Space as the last key, text mode, the banner, an empty line, a quotation.
   EXPECT_EQ(LastKey, ' ');
   EXPECT_EQ(CurrentDisplayMode(), DisplayMode::Text);
-  const std::string banner = "Chromaspindle v5\n\n";
-  ASSERT_EQ(out.substr(0, banner.size()), banner);
-  bool quoted = false;
-  for (int k = 0; k < kQuoteCount; ++k) {
-    std::string text;
-    for (std::string_view line : QuoteLines(k)) text += std::string(line) + "\n";
-    quoted = quoted || out.substr(banner.size()) == text;
-  }
-  EXPECT_TRUE(quoted) << out;
+  EXPECT_TRUE(testing::BannerAndOneQuotation(out));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "state/program_state.h"
 #include "state/random.h"
 #include "state/settings.h"
+#include "support/files.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
 #include "video/screen_buffer.h"
@@ -225,12 +226,12 @@ int CountFiles(const std::string& dir) {
 TEST(WholeRun, RecordsFiftyFramesForEveryLayoutAndResolution) {
   for (int mirror = 1; mirror <= 9; ++mirror) {
     for (const char* res : {"High", "Medium", "Low"}) {
-      const std::string dir = testing::MakeTempDir() + "/";
+      const testing::TempDir temp;
+      const std::string dir = temp.Path() + "/";
       const auto result = testing::RunProgram({"--display=none", "--seed=1", "Mirror:" + std::to_string(mirror),
                                                std::string("Res:") + res, "--frames=50", "--record=" + dir});
       EXPECT_EQ(result.exit_status, 0) << result.err;
       EXPECT_EQ(CountFiles(dir), 50) << "Mirror " << mirror << " " << res;
-      std::filesystem::remove_all(dir);
     }
   }
 }
@@ -238,7 +239,8 @@ TEST(WholeRun, RecordsFiftyFramesForEveryLayoutAndResolution) {
 TEST(WholeRun, Mirror9FirstFrameIsThePatternTexture) {
   BuildTrigTables();
   for (int pattern : {0, 23, 47, 68}) {
-    const std::string dir = testing::MakeTempDir() + "/";
+    const testing::TempDir temp;
+    const std::string dir = temp.Path() + "/";
     const auto result = testing::RunProgram({"--display=none", "--seed=1", "Mirror:9", "Static:0",
                                              "Pattern:" + std::to_string(pattern), "--frames=3", "--aspect=square",
                                              "--record=" + dir});
@@ -257,7 +259,6 @@ TEST(WholeRun, Mirror9FirstFrameIsThePatternTexture) {
         wrong += indexes[static_cast<std::size_t>(y * 320 + x)] !=
                  PatternColorOf(static_cast<std::uint8_t>(pattern), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
     EXPECT_EQ(wrong, 0) << "pattern " << pattern;
-    std::filesystem::remove_all(dir);
   }
 }
 

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
-#include <algorithm>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/banner.h"
+#include "support/files.h"
 #include "support/run_program.h"
 #include "support/terminal_emulator.h"
 #include "terminal/half_block_renderer.h"
@@ -22,32 +22,8 @@
 namespace chroma {
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
+using testing::ReadFile;
+using testing::WaitFor;
 
 // `stty -a` without its first line (speed and size: the size may change during a run).
 std::string Settings(const std::string& stty) {
@@ -55,7 +31,7 @@ std::string Settings(const std::string& stty) {
   return end == std::string::npos ? "" : stty.substr(end + 1);
 }
 
-bool HaveTmux() { return Shell("command -v tmux").find("tmux") != std::string::npos; }
+bool HaveTmux() { return testing::ShellOutput("command -v tmux").find("tmux") != std::string::npos; }
 
 // One tmux server of its own with one pane that runs the program under a small script: it
 // notes `stty -a` before and after, the program's pid and its exit status, then stays.
@@ -67,10 +43,10 @@ class TerminalRun {
   // 24-bit colour in a UTF-8 locale.
   TerminalRun(const std::string& arguments, int columns = 160, int rows = 50, const std::string& redirect = "",
               bool survive_hangup = false, const std::string& environment = kFullColorUtf8)
-      : dir_(testing::MakeTempDir()), socket_("chroma-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    std::ofstream script(dir_ + "/run.sh");
+      : socket_("chroma-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+    std::ofstream script(dir_ / "run.sh");
     if (survive_hangup) script << "trap '' HUP\n";
-    script << "cd '" << dir_ << "'\n"
+    script << "cd '" << dir_.Path() << "'\n"
            << "stty -a > before\n"
            << "env " << environment << " sh -c 'echo $$ > pid; exec \"$0\" --display=terminal " << arguments << " "
            << redirect << "' '"
@@ -80,13 +56,13 @@ class TerminalRun {
            << "echo RUN-DONE\n"
            << "exec sleep 600\n";
     script.close();
-    Tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
-         "/run.sh'");
+    Tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
+         (dir_ / "run.sh") + "'");
   }
   ~TerminalRun() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& command) const {
-    return Shell("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
+    return testing::ShellOutput("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
   }
   std::string Screen() const { return Tmux("capture-pane -p -t main"); }
   std::string ScreenWithColors() const { return Tmux("capture-pane -e -p -t main"); }
@@ -102,14 +78,14 @@ class TerminalRun {
   }
   pid_t Pid() const {
     std::string text;
-    WaitFor([&] { return !(text = ReadFile(dir_ + "/pid")).empty(); }, 5);
+    WaitFor([&] { return !(text = ReadFile(dir_ / "pid")).empty(); }, 5);
     return static_cast<pid_t>(std::atoi(text.c_str()));
   }
   bool Finished(double seconds) const {
-    return WaitFor([&] { return !ReadFile(dir_ + "/status").empty(); }, seconds);
+    return WaitFor([&] { return !ReadFile(dir_ / "status").empty(); }, seconds);
   }
-  int Status() const { return std::atoi(ReadFile(dir_ + "/status").c_str()); }
-  std::string File(const std::string& name) const { return ReadFile(dir_ + "/" + name); }
+  int Status() const { return std::atoi(ReadFile(dir_ / "status").c_str()); }
+  std::string File(const std::string& name) const { return ReadFile(dir_ / name); }
 
   // The picture is up: coloured half blocks on the alternate screen with the cursor hidden.
   void ExpectShowRunning() const {
@@ -118,7 +94,7 @@ class TerminalRun {
     EXPECT_EQ(Flags(), "1 0");
     // Raw input without echo meanwhile.
     const std::string tty = Tmux("display-message -p -t main '#{pane_tty}'");
-    const std::string now = Shell("stty -a -F " + tty.substr(0, tty.find('\n')));
+    const std::string now = testing::ShellOutput("stty -a -F " + tty.substr(0, tty.find('\n')));
     EXPECT_NE(now.find("-icanon"), std::string::npos) << now;
     EXPECT_NE(now.find("-echo "), std::string::npos) << now;
   }
@@ -127,7 +103,7 @@ class TerminalRun {
     ASSERT_TRUE(ScreenHas("RUN-DONE", 5)) << Screen();
     EXPECT_EQ(Status(), status);
     if (banner) {
-      EXPECT_NE(Screen().find("Chromaspindle v5"), std::string::npos) << Screen();
+      EXPECT_NE(Screen().find(testing::kBannerLine), std::string::npos) << Screen();
     }
     EXPECT_EQ(Settings(File("before")), Settings(File("after")));
     EXPECT_NE(File("before").find(" icanon"), std::string::npos);
@@ -135,7 +111,7 @@ class TerminalRun {
   }
 
  private:
-  std::string dir_;
+  testing::TempDir dir_;
   std::string socket_;
   static inline int count_ = 0;
 };
@@ -163,37 +139,42 @@ TEST_F(TerminalDisplay, ShowSettingsScreenAndExit) {
   EXPECT_NE(run.File("stderr").find("bytes per frame"), std::string::npos) << run.File("stderr");
 }
 
-TEST_F(TerminalDisplay, SigtermDuringLongDelayRestores) {
-  TerminalRun run("Delay:255");
+// Ways a running show is ended from outside, and what each leaves: a quit request (SIGTERM,
+// SIGHUP, Ctrl-C) leads out through the normal exit with the banner; a crash restores the
+// terminal and then dies of its signal.
+struct EndCase {
+  std::string name;
+  std::string arguments;
+  int signal;        // sent to the program, or 0 ...
+  std::string keys;  // ... typed into the terminal instead
+  int status;
+  bool banner;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalDisplayEnd : public TerminalDisplay, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TerminalDisplayEnd, RestoresTheTerminal) {
+  const EndCase& c = GetParam();
+  TerminalRun run(c.arguments);
   run.ExpectShowRunning();
-  kill(run.Pid(), SIGTERM);
+  if (c.signal != 0) {
+    kill(run.Pid(), c.signal);
+  } else {
+    run.Keys(c.keys);
+  }
   ASSERT_TRUE(run.Finished(2));
-  run.ExpectCleanExit(0);
+  run.ExpectCleanExit(c.status, c.banner);
 }
 
-TEST_F(TerminalDisplay, HangupRestores) {
-  TerminalRun run("");
-  run.ExpectShowRunning();
-  kill(run.Pid(), SIGHUP);
-  ASSERT_TRUE(run.Finished(2));
-  run.ExpectCleanExit(0);
-}
-
-TEST_F(TerminalDisplay, CtrlCQuits) {
-  TerminalRun run("Delay:255");
-  run.ExpectShowRunning();
-  run.Keys("C-c");
-  ASSERT_TRUE(run.Finished(2));
-  run.ExpectCleanExit(0);
-}
-
-TEST_F(TerminalDisplay, CrashRestoresThenDies) {
-  TerminalRun run("");
-  run.ExpectShowRunning();
-  kill(run.Pid(), SIGSEGV);
-  ASSERT_TRUE(run.Finished(2));
-  run.ExpectCleanExit(128 + SIGSEGV, false);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalDisplayEnd,
+    ::testing::Values(EndCase{"SigtermDuringLongDelayRestores", "Delay:255", SIGTERM, "", 0, true},
+                      EndCase{"HangupRestores", "", SIGHUP, "", 0, true},
+                      EndCase{"CtrlCQuits", "Delay:255", 0, "C-c", 0, true},
+                      EndCase{"CrashRestoresThenDies", "", SIGSEGV, "", 128 + SIGSEGV, false}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST_F(TerminalDisplay, SecondInterruptEndsAtOnceRestored) {
   TerminalRun run("Delay:255");
@@ -415,17 +396,17 @@ std::vector<std::vector<CapturedHalves>> ParseCapture(const std::string& capture
 // while the two are taken.
 class ScreenInTmux {
  public:
-  explicit ScreenInTmux(const std::string& arguments) : run_dir_(testing::MakeTempDir()) {
-    std::ofstream rc(run_dir_ + "/screenrc");
+  explicit ScreenInTmux(const std::string& arguments)  {
+    std::ofstream rc(run_dir_ / "screenrc");
     rc << "startup_message off\nlogfile flush 0\n";
     rc.close();
     socket_ = "chroma-screen-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
-    std::ofstream inner(run_dir_ + "/inner.sh");
-    inner << "echo $$ > '" << run_dir_ << "/pid'\nexec '" << CHROMA_BINARY << "' --display=terminal Quotes:Off "
+    std::ofstream inner(run_dir_ / "inner.sh");
+    inner << "echo $$ > '" << (run_dir_ / "pid") << "'\nexec '" << CHROMA_BINARY << "' --display=terminal Quotes:Off "
           << arguments << "\n";
     inner.close();
     Tmux("new-session -d -s main -x 160 -y 50 'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= screen -c " +
-         run_dir_ + "/screenrc -L -Logfile " + run_dir_ + "/log sh " + run_dir_ + "/inner.sh'");
+         (run_dir_ / "screenrc") + " -L -Logfile " + (run_dir_ / "log") + " sh " + (run_dir_ / "inner.sh") + "'");
   }
   ~ScreenInTmux() {
     const pid_t pid = Pid();
@@ -436,10 +417,10 @@ class ScreenInTmux {
     Tmux("kill-server");
   }
   std::string Tmux(const std::string& command) const {
-    return Shell("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
+    return testing::ShellOutput("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
   }
-  pid_t Pid() const { return static_cast<pid_t>(std::atoi(ReadFile(run_dir_ + "/pid").c_str())); }
-  std::string Log() const { return ReadFile(run_dir_ + "/log"); }
+  pid_t Pid() const { return static_cast<pid_t>(std::atoi(ReadFile(run_dir_ / "pid").c_str())); }
+  std::string Log() const { return ReadFile(run_dir_ / "log"); }
 
   // The share of the picture's coloured cells whose two halves the terminal shows as the
   // program meant.
@@ -498,12 +479,12 @@ class ScreenInTmux {
   }
 
  private:
-  std::string run_dir_;
+  testing::TempDir run_dir_;
   std::string socket_;
   static inline int count_ = 0;
 };
 
-bool HaveScreen() { return Shell("command -v screen").find("screen") != std::string::npos; }
+bool HaveScreen() { return testing::ShellOutput("command -v screen").find("screen") != std::string::npos; }
 
 // In GNU screen the depth is 256 by itself, and screen shows the picture as meant.
 TEST_F(TerminalDisplay, GnuScreenShowsThePictureAsMeant) {
@@ -527,10 +508,11 @@ TEST_F(TerminalDisplay, GnuScreenTurns24BitColorsIntoNoise) {
 // show is back in full-screen mode with raw input and drawn afresh. SIGTSTP from outside
 // does the same, and Ctrl-\ stays a key (the next pattern), not a quit.
 TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const std::string socket = "chroma-jobs-" + std::to_string(getpid());
   auto tmux = [&](const std::string& command) {
-    return Shell("tmux -L " + socket + " -f /dev/null " + command + " 2>/dev/null");
+    return testing::ShellOutput("tmux -L " + socket + " -f /dev/null " + command + " 2>/dev/null");
   };
   auto screen = [&] { return tmux("capture-pane -p -t main"); };
   auto flags = [&] {
@@ -540,7 +522,7 @@ TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   };
   auto pane_stty = [&] {
     const std::string tty = tmux("display-message -p -t main '#{pane_tty}'");
-    return Shell("stty -a -F " + tty.substr(0, tty.find('\n')));
+    return testing::ShellOutput("stty -a -F " + tty.substr(0, tty.find('\n')));
   };
   auto count = [](const std::string& text, const std::string& what) {
     int n = 0;

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +25,8 @@
 #define CHROMA_HAVE_XLIB 1
 #endif
 
+#include "support/banner.h"
+#include "support/files.h"
 #include "support/run_program.h"
 
 namespace {
@@ -32,26 +34,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+using chroma::testing::ReadFile;
+using chroma::testing::StartedProgram;
+
 bool Executable(const char* path) { return access(path, X_OK) == 0; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-// Runs a command through the shell and returns what it printed.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 struct Picture {
   int width = 0, height = 0;
@@ -134,41 +120,20 @@ class WindowTest : public ::testing::Test {
     if (display_.empty()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
   }
 
-  void TearDown() override {
-    if (program_ > 0) {
-      kill(program_, SIGKILL);
-      waitpid(program_, nullptr, 0);
-      program_ = -1;
-    }
-  }
+  void TearDown() override { program_.reset(); }
 
-  std::string X(const std::string& command) const { return Output("DISPLAY=" + display_ + " " + command); }
+  std::string X(const std::string& command) const {
+    return chroma::testing::ShellOutput("DISPLAY=" + display_ + " " + command);
+  }
 
   // Starts the program in a window; standard output and error go to files.
   void Start(const std::vector<std::string>& arguments) {
-    dir_ = chroma::testing::MakeTempDir();
-    program_ = fork();
-    if (program_ == 0) {
-      setenv("DISPLAY", display_.c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      // In sanitizer builds: the GL driver that SDL loads and unloads for a window leaves
-      // allocations LeakSanitizer cannot even name. Every other run checks our own leaks.
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open((dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open((dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<std::string> copies = arguments;
-      std::string binary = CHROMA_BINARY;
-      std::vector<char*> argv{binary.data()};
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
-    }
+    // In sanitizer builds: the GL driver that SDL loads and unloads for a window leaves
+    // allocations LeakSanitizer cannot even name. Every other run checks our own leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    program_ = std::make_unique<StartedProgram>(
+        arguments, std::vector<std::string>{"DISPLAY=" + display_, "WAYLAND_DISPLAY",
+                                            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
   }
 
   // The program's window, once it is mapped; empty after `timeout`.
@@ -184,28 +149,20 @@ class WindowTest : public ::testing::Test {
   }
 
   std::optional<Picture> Screenshot(const std::string& window) const {
-    const std::string path = dir_ + "/shot.ppm";
+    const std::string path = program_->Dir() / "shot.ppm";
     X("import -window " + window + " -depth 8 ppm:" + path + " 2>/dev/null");
     return ReadPpm(ReadFile(path));
   }
 
   // Waits for the program to end; its exit status, or nullopt when it is still running.
   std::optional<int> WaitForExit(Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(program_, &status, WNOHANG) == program_) {
-        program_ = -1;
-        if (WIFSIGNALED(status)) std::fprintf(stderr, "the program was ended by signal %d\n", WTERMSIG(status));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return std::nullopt;
+    const auto status = program_->WaitForExit(timeout);
+    if (program_->EndingSignal() != 0) std::fprintf(stderr, "the program was ended by signal %d\n", program_->EndingSignal());
+    return status;
   }
 
-  std::string StandardOutput() const { return ReadFile(dir_ + "/stdout"); }
-  std::string StandardError() const { return ReadFile(dir_ + "/stderr"); }
+  std::string StandardOutput() const { return program_->Out(); }
+  std::string StandardError() const { return program_->Err(); }
 
   // Looks at the show for a moment, types O into the window and waits up to 5 s for the
   // settings screen.
@@ -218,8 +175,7 @@ class WindowTest : public ::testing::Test {
 
   static std::string display_;
   static pid_t server_;
-  pid_t program_ = -1;
-  std::string dir_;
+  std::unique_ptr<StartedProgram> program_;
 };
 
 std::string WindowTest::display_;
@@ -364,7 +320,7 @@ TEST_F(WindowTest, ShowsTheKaleidoscopeAt4To3LetterboxedWhenResized) {
   EXPECT_GE(wide.Height(), 448);
   EXPECT_NEAR(wide.left, (900 - wide.Width()) / 2, 2);
 
-  kill(program_, SIGTERM);
+  program_->Signal(SIGTERM);
   EXPECT_EQ(WaitForExit(5s), 0);
 }
 
@@ -385,9 +341,8 @@ TEST_F(WindowTest, TypedOOpensTheSettingsScreenAndClosingTheWindowEndsWithTheBan
   GTEST_SKIP() << "no Xlib header to send WM_DELETE_WINDOW with";
 #endif
   EXPECT_EQ(WaitForExit(3s), 0) << StandardError();
-  const std::string out = StandardOutput();
-  EXPECT_EQ(out.rfind("Chromaspindle v5\n\n", 0), 0u) << out;
-  EXPECT_GT(out.size(), std::string("Chromaspindle v5\n\n").size()) << "Quotes:On leaves a quotation";
+  // Quotes:On leaves a quotation after the banner.
+  EXPECT_TRUE(chroma::testing::BannerAndOneQuotation(StandardOutput()));
 }
 
 TEST_F(WindowTest, SigtermDuringTheLongestDelayEndsWithTheBannerWithinOneSecond) {
@@ -395,12 +350,12 @@ TEST_F(WindowTest, SigtermDuringTheLongestDelayEndsWithTheBannerWithinOneSecond)
   ASSERT_FALSE(FindWindow().empty()) << StandardError();
   std::this_thread::sleep_for(1s);  // well into the show, waiting 255 ms before each column
   const auto sent = Clock::now();
-  kill(program_, SIGTERM);
+  program_->Signal(SIGTERM);
   const auto status = WaitForExit(1s);
   ASSERT_TRUE(status.has_value()) << "still running one second after SIGTERM";
   EXPECT_LT(Clock::now() - sent, 1s);
   EXPECT_EQ(*status, 0);
-  EXPECT_EQ(StandardOutput(), "Chromaspindle v5\n\n");
+  EXPECT_EQ(StandardOutput(), chroma::testing::kBanner);
 }
 
 // Quit requests end a Timer:0 run at once (every show's timer has run out when it tests for a
@@ -434,43 +389,27 @@ TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
 #ifdef CHROMA_HAVE_XLIB
       ASSERT_TRUE(SendDeleteWindow(display_, window));
 #else
-      kill(program_, SIGTERM);
+      program_->Signal(SIGTERM);
 #endif
     } else {
-      kill(program_, c.signal);
+      program_->Signal(c.signal);
     }
     const auto status = WaitForExit(3s);
     ASSERT_TRUE(status.has_value()) << "still running after the quit request";
     EXPECT_EQ(*status, 0) << StandardError();
-    EXPECT_EQ(StandardOutput(), "Chromaspindle v5\n\n");
+    EXPECT_EQ(StandardOutput(), chroma::testing::kBanner);
   }
 }
 
 // The same signal path without a window: the run ends through its normal exit.
 TEST(QuitSignalTest, SigtermDuringTheLongestDelayEndsHeadlessRunsWithTheBanner) {
-  const std::string dir = chroma::testing::MakeTempDir();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    execl(CHROMA_BINARY, CHROMA_BINARY, "--display=none", "Delay:255", "Quotes:Off", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  StartedProgram program({"--display=none", "Delay:255", "Quotes:Off"});
   std::this_thread::sleep_for(500ms);
-  const auto sent = Clock::now();
-  kill(pid, SIGTERM);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid && Clock::now() - sent < 1s) std::this_thread::sleep_for(5ms);
-  const bool ended = Clock::now() - sent < 1s;
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  EXPECT_TRUE(ended) << "still running one second after SIGTERM";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(dir + "/stdout"), "Chromaspindle v5\n\n");
+  program.Signal(SIGTERM);
+  const auto status = program.WaitForExit(1s);
+  EXPECT_TRUE(status.has_value()) << "still running one second after SIGTERM";
+  EXPECT_EQ(status.value_or(-1), 0);
+  EXPECT_EQ(program.Out(), chroma::testing::kBanner);
 }
 
 }  // namespace

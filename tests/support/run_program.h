@@ -1,8 +1,15 @@
-// Runs the real program binary and collects what it leaves behind.
+// Runs the real program binary (and other commands) and collects what they leave behind.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace chroma::testing {
 
@@ -12,14 +19,48 @@ struct ProgramResult {
   std::string err;        // standard error
 };
 
-// Runs build/chromaspindle with these arguments (no shell involved) and standard input
-// from /dev/null.
+// The program binary started in the background: no shell involved, standard input from
+// /dev/null, standard output and error into files of a directory of its own. `environment`
+// changes the inherited environment: "NAME=VALUE" sets, a bare "NAME" removes. A program
+// still running when the value goes is killed.
+class StartedProgram {
+ public:
+  explicit StartedProgram(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment = {});
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  void Signal(int signal) const;
+  // The exit status (-1: ended by a signal) once it has ended, nullopt while it runs on
+  // after `timeout`.
+  std::optional<int> WaitForExit(std::chrono::steady_clock::duration timeout);
+  // Waits as long as it takes.
+  int Wait();
+  // The signal that ended it, 0 while it runs or when it exited.
+  int EndingSignal() const { return ending_signal_; }
+  // Its directory, which holds "stdout" and "stderr" and may take more files.
+  const TempDir& Dir() const { return dir_; }
+  std::string Out() const { return ReadFile(dir_ / "stdout"); }
+  std::string Err() const { return ReadFile(dir_ / "stderr"); }
+
+ private:
+  void Ended(int status);
+
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  int ending_signal_ = 0;
+};
+
+// Runs the program to its end with these arguments.
 ProgramResult RunProgram(const std::vector<std::string>& arguments);
 
-// The whole of a file ("" when it cannot be read).
-std::string ReadFile(const std::string& path);
+// Runs a command through the shell; what it wrote on standard output.
+std::string ShellOutput(const std::string& command);
 
-// A fresh empty directory under the system's temporary directory.
-std::string MakeTempDir();
+// Asks `done` every 100 ms until it holds or `seconds` have passed; its last answer.
+bool WaitFor(const std::function<bool()>& done, double seconds);
 
 }  // namespace chroma::testing
