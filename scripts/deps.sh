@@ -3,11 +3,11 @@
 # As root it runs apt-get itself; otherwise it prints the exact apt-get line and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgif-dev libpng-dev zlib1g-dev console-setup-linux
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
           libncurses-dev)
 if [[ "${1:-}" == "test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
-             tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libgif-dev xvfb xauth xdotool x11-utils imagemagick
+             tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang clang-tidy
              gifsicle)
 fi
 

@@ -11,6 +11,8 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHROMA_SANITIZE=ON -DCHROMA_TESTS=ON -DCHROMA_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 fi
+# CI sets CHROMA_WERROR=ON to fail on new warnings; a local run is built without -Werror.
+flags+=(-DCHROMA_WERROR="${CHROMA_WERROR:-OFF}")
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir"
 cd "$dir"
