@@ -202,7 +202,8 @@ OptionsOutcome UsageError(const std::string& message) {
   return OptionsOutcome::ExitUsage;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appending: GCC 12 at -O3 warns wrongly (-Wrestrict) about a literal + std::string.
+std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
 
 }  // namespace
 
@@ -220,7 +221,7 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
       continue;
     }
     // "-h" is "--help"; any other single-dash word is the long option of that name.
-    const std::string word = arg == "-h" ? "--help" : arg[1] == '-' ? std::string(arg) : "-" + std::string(arg);
+    const std::string word = arg == "-h" ? "--help" : arg[1] == '-' ? std::string(arg) : std::string("-").append(arg);
     std::string shown(arg);  // the option as the user wrote it
     const std::size_t eq = word.find('=');
     const std::string name = word.substr(0, eq);
