@@ -31,7 +31,8 @@
 
 namespace chroma {
 
-class Recorder {
+// One per run: its members stay grouped by what they do rather than packed.
+class Recorder {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
   enum class Format { PngFrames, Png, Gif, Y4m };
 
