@@ -123,7 +123,8 @@ class WindowTest : public ::testing::Test {
   void TearDown() override { program_.reset(); }
 
   std::string X(const std::string& command) const {
-    return chroma::testing::ShellOutput("DISPLAY=" + display_ + " " + command);
+    // Bounded, so that a tool stuck on a busy X server fails the test instead of hanging it.
+    return chroma::testing::ShellOutput("DISPLAY=" + display_ + " timeout 60 " + command);
   }
 
   // Starts the program in a window; standard output and error go to files.
@@ -137,7 +138,8 @@ class WindowTest : public ::testing::Test {
   }
 
   // The program's window, once it is mapped; empty after `timeout`.
-  std::string FindWindow(Clock::duration timeout = 10s) const {
+  // (Generous: on a loaded machine a sanitizer build takes a while to open its window.)
+  std::string FindWindow(Clock::duration timeout = 30s) const {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
       std::string id = X("xdotool search --onlyvisible --name '^Chromaspindle$' 2>/dev/null");
