@@ -320,6 +320,7 @@ TEST_F(TerminalDisplay, AsciiLocaleGetsSpacesAndAsciiBoxes) {
 TEST_F(TerminalDisplay, DumbTerminalIsRefused) {
   TerminalRun run("", 160, 50, "", false, "TERM=dumb LANG=C.UTF-8");
   ASSERT_TRUE(run.Finished(10)) << run.Screen();
+  ASSERT_TRUE(run.ScreenHas("RUN-DONE", 5)) << run.Screen();  // the settings after are written
   EXPECT_EQ(run.Status(), 1);
   const std::string err = run.File("stderr");
   EXPECT_NE(err.find("--display=none --record="), std::string::npos) << err;
