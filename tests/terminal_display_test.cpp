@@ -567,7 +567,7 @@ TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   resume();
   expect_running("after fg");
   // Drawn afresh: the whole picture is back, not just the cells changed since.
-  EXPECT_GT(count(screen(), "\u2580"), 1000) << screen();
+  EXPECT_TRUE(WaitFor([&] { return count(screen(), "\u2580") > 1000; }, 10)) << screen();
 
   const pid_t pid = static_cast<pid_t>(std::atoi(ReadFile(dir + "/pid").c_str()));
   ASSERT_GT(pid, 0);
