@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -515,6 +516,11 @@ TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   auto tmux = [&](const std::string& command) {
     return testing::ShellOutput("tmux -L " + socket + " -f /dev/null " + command + " 2>/dev/null");
   };
+  // The server (and the shell and the program in it) goes however the test ends.
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } const server{[&] { tmux("kill-server"); }};
   auto screen = [&] { return tmux("capture-pane -p -t main"); };
   auto flags = [&] {
     std::string f = tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'");
@@ -589,7 +595,6 @@ TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   EXPECT_EQ(std::atoi(ReadFile(dir + "/status").c_str()), 0);
   EXPECT_EQ(Settings(ReadFile(dir + "/after")), Settings(ReadFile(dir + "/before")));
   EXPECT_EQ(flags(), "0 1");
-  tmux("kill-server");
 }
 
 // Quit requests end the run at once whatever it is doing. With Timer:0 every show has run
