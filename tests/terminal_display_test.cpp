@@ -633,6 +633,16 @@ TEST_F(TerminalDisplay, QuitRequestsEndTimerZeroRunsInShowsAndTextScreens) {
   }
 }
 
+// With a DISPLAY that leads nowhere, --display=auto takes the terminal it was started in
+// (never SDL's invisible offscreen driver).
+TEST_F(TerminalDisplay, StaleDisplayFallsBackToTheTerminal) {
+  TerminalRun run("--display=auto Quotes:Off", 160, 50, "", false,
+                  std::string("DISPLAY=:99999 WAYLAND_DISPLAY= ") + TerminalRun::kFullColorUtf8);
+  run.ExpectShowRunning();
+  run.Keys("Space");
+  run.ExpectCleanExit(0);
+}
+
 TEST(TerminalDisplayOptions, NeedsATerminal) {
   const testing::ProgramResult result = testing::RunProgram({"--display=terminal"});
   EXPECT_EQ(result.exit_status, 1);

@@ -403,6 +403,33 @@ TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
   }
 }
 
+// A DISPLAY that leads nowhere, or none at all: never a show in SDL's invisible offscreen or
+// dummy driver. --display=window fails with a clear message, --display=auto without a
+// terminal gives the one-line error of no display (with a terminal it takes the terminal,
+// see terminal_display_test).
+TEST(WindowDisplayChoice, NoReachableDisplayIsNeverAnInvisibleShow) {
+  const char* saved = std::getenv("DISPLAY");
+  const std::string saved_display = saved != nullptr ? saved : "";
+  unsetenv("WAYLAND_DISPLAY");
+  for (const char* display : {":99999", ""}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + display);
+    setenv("DISPLAY", display, 1);
+    const auto window = chroma::testing::RunProgram({"--display=window", "--frames=5", "Quotes:Off"});
+    EXPECT_EQ(window.exit_status, 1);
+    EXPECT_NE(window.err.find("window"), std::string::npos) << window.err;
+    EXPECT_EQ(window.out, "");
+    const auto automatic = chroma::testing::RunProgram({"--frames=5", "Quotes:Off"});
+    EXPECT_EQ(automatic.exit_status, 1);
+    EXPECT_NE(automatic.err.find("no display"), std::string::npos) << automatic.err;
+    EXPECT_EQ(automatic.out, "");
+  }
+  if (saved != nullptr) {
+    setenv("DISPLAY", saved_display.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
 // The same signal path without a window: the run ends through its normal exit.
 TEST(QuitSignalTest, SigtermDuringTheLongestDelayEndsHeadlessRunsWithTheBanner) {
   StartedProgram program({"--display=none", "Delay:255", "Quotes:Off"});

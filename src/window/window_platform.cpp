@@ -143,6 +143,15 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     return false;
   }
   sdl_started_ = true;
+  // Without a display to reach, SDL falls back to drivers that draw where nobody sees it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driver_name = driver != nullptr ? driver : "";
+  if (driver_name.empty() || driver_name == "offscreen" || driver_name == "dummy") {
+    error = "cannot open a window: no display can be reached (SDL offers only its '" +
+            (driver_name.empty() ? std::string("none") : driver_name) + "' video driver); check DISPLAY";
+    Shutdown();
+    return false;
+  }
 
   const int logical_width = 320;
   const int logical_height = square_pixels_ ? 200 : 240;
