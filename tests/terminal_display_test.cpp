@@ -636,8 +636,11 @@ TEST_F(TerminalDisplay, QuitRequestsEndTimerZeroRunsInShowsAndTextScreens) {
 // With a DISPLAY that leads nowhere, --display=auto takes the terminal it was started in
 // (never SDL's invisible offscreen driver).
 TEST_F(TerminalDisplay, StaleDisplayFallsBackToTheTerminal) {
+  // In sanitizer builds: SDL's failed attempt at the display leaves allocations LeakSanitizer
+  // cannot name (as the window tests note for the GL driver).
   TerminalRun run("--display=auto Quotes:Off", 160, 50, "", false,
-                  std::string("DISPLAY=:99999 WAYLAND_DISPLAY= ") + TerminalRun::kFullColorUtf8);
+                  std::string("DISPLAY=:99999 WAYLAND_DISPLAY= ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ") +
+                      TerminalRun::kFullColorUtf8);
   run.ExpectShowRunning();
   run.Keys("Space");
   run.ExpectCleanExit(0);

@@ -166,7 +166,7 @@ class WindowTest : public ::testing::Test {
   std::string StandardOutput() const { return program_->Out(); }
   std::string StandardError() const { return program_->Err(); }
 
-  // Looks at the show for a moment, types O into the window and waits up to 5 s for the
+  // Looks at the show for a moment, types O into the window and waits up to 15 s for the
   // settings screen.
   struct SettingsOpening {
     bool screenshots = false;   // every screenshot could be taken
@@ -246,7 +246,8 @@ WindowTest::SettingsOpening WindowTest::TypeOAndWaitForSettings(const std::strin
   X("xdotool windowfocus " + window);
   std::this_thread::sleep_for(200ms);
   X("xdotool type --delay 50 O");
-  for (auto deadline = Clock::now() + 5s; !opening.shown && Clock::now() < deadline;) {
+  // A texture renders slowly in a sanitizer build, and the key is read after it.
+  for (auto deadline = Clock::now() + 15s; !opening.shown && Clock::now() < deadline;) {
     std::this_thread::sleep_for(100ms);
     const auto shot = Screenshot(window);
     if (!shot) return opening;
