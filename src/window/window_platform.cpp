@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backend/live_platform.h"
@@ -121,15 +122,16 @@ WindowPlatform::WindowPlatform(const Options& options)
 }
 
 void WindowPlatform::Shutdown() {
-  if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
-  if (graphics_texture_ != nullptr) SDL_DestroyTexture(graphics_texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  text_texture_ = graphics_texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  if (sdl_started_) SDL_Quit();
-  sdl_started_ = false;
+  // Each handle is let go of before it is destroyed, so that a shutdown cut short (an X error
+  // ends the process from inside SDL, and the exit runs this again) destroys nothing twice.
+  const auto release = [](auto*& handle, auto destroy) {
+    if (auto* held = std::exchange(handle, nullptr)) destroy(held);
+  };
+  release(text_texture_, SDL_DestroyTexture);
+  release(graphics_texture_, SDL_DestroyTexture);
+  release(renderer_, SDL_DestroyRenderer);
+  release(window_, SDL_DestroyWindow);
+  if (std::exchange(sdl_started_, false)) SDL_Quit();
 }
 
 bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& error) {
