@@ -22,6 +22,7 @@
 #include "record/gif_frame_changes.h"
 #include "record/png_writer.h"
 #include "record/recording_picture.h"
+#include "record/video_encoder.h"
 #include "record/y4m_encoder.h"
 
 namespace chroma {
@@ -158,6 +159,53 @@ void BM_Y4mFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Y4mFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of video at the default size (960x720 for MP4 and WebM, 320x240 for the
+// lossless MKV), the colours turning as they do in the show. Pin to two cores for the
+// figure that matters: `taskset -c 2,3`.
+void BM_VideoFrame(benchmark::State& state) {
+  const auto kind = static_cast<VideoKind>(state.range(0));
+  const int scale = kind == VideoKind::Mkv ? 1 : 3;
+  const RecordingPicture texture = MakePicture(23);
+  RecordingPicture picture;
+  picture.width = 320 * scale;
+  picture.height = 240 * scale;
+  picture.colors = texture.colors;
+  picture.indexes.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      picture.indexes[static_cast<std::size_t>(y * picture.width + x)] =
+          texture.indexes[static_cast<std::size_t>(y * 5 / 6 / scale * 320 + x / scale)];
+    }
+  }
+  static const char* const kNames[] = {"/tmp/chroma-bench.mp4", "/tmp/chroma-bench.webm", "/tmp/chroma-bench.mkv"};
+  RecordingFile file;
+  std::string error;
+  if (!file.Open(kNames[state.range(0)], error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto video = VideoEncoder::Open(kind, picture.width, picture.height, 60, file, error);
+  if (!video) {
+    state.SkipWithError(error.c_str());
+    file.Discard();
+    return;
+  }
+  std::int64_t start = 0;
+  for (auto _ : state) {
+    std::rotate(picture.colors.begin(), picture.colors.begin() + 1, picture.colors.end());
+    if (!video->Add(picture, start, kVideoUnitsPerSecond / 60, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    start += kVideoUnitsPerSecond / 60;
+  }
+  video->Finish(error);
+  state.counters["bytes_per_frame"] =
+      static_cast<double>(file.Size()) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  file.Discard();
+}
+BENCHMARK(BM_VideoFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_PngFrame(benchmark::State& state) {
   const RecordingPicture picture = MakePicture(23);

@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
-          libncurses-dev)
+          libncurses-dev libavformat-dev libavcodec-dev libavutil-dev)
 if [[ "${1:-}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libgif-dev xvfb xauth xdotool x11-utils imagemagick
              tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang clang-tidy
-             gifsicle)
+             gifsicle ffmpeg)
 fi
 
 missing=()

@@ -47,6 +47,7 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --fps=N                  frame-rate cap (0: none; default: the display's)
   --record=DIR/|FILE.gif|FILE.y4m|-  record every frame shown
   --record=FILE.png        keep only the last frame shown, as one picture
+  --record=FILE.mp4|FILE.webm|FILE.mkv  video: H.264, VP9 or lossless FFV1
   --record-text            also record the text screens
   --record-scale=N         recording size: N times 320x240 (320x200 with
                            --aspect=square); default --scale, else 1

@@ -45,7 +45,11 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
   const std::string& target = options.record;
   if (target.empty()) return nullptr;
   Format format;
-  if (target.back() == '/') {
+  VideoKind video = VideoKind::Mp4;
+  if (EndsWith(target, ".mp4") || EndsWith(target, ".webm") || EndsWith(target, ".mkv")) {
+    format = Format::Video;
+    video = EndsWith(target, ".mp4") ? VideoKind::Mp4 : EndsWith(target, ".webm") ? VideoKind::Webm : VideoKind::Mkv;
+  } else if (target.back() == '/') {
     format = Format::PngFrames;
   } else if (EndsWith(target, ".png")) {
     format = Format::Png;
@@ -55,7 +59,8 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
     format = Format::Y4m;
   } else {
     error = "cannot record to '" + target +
-            "': name a directory ending in '/', a FILE.png, a FILE.gif, a FILE.y4m or - for standard output";
+            "': name a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - "
+            "for standard output";
     return nullptr;
   }
   if (target == "-") {
@@ -75,16 +80,35 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
-  auto recorder = std::make_unique<Recorder>(format, options);
+  auto recorder = std::make_unique<Recorder>(format, video, options);
   if (!recorder->Start(target, error)) return nullptr;
   return recorder;
 }
 
 namespace {
 
-int RecordingScale(const Options& options) {
+// Video that subsamples its colours is enlarged 3 times by default (960x720), so that every
+// pixel keeps a colour sample of its own.
+constexpr int kVideoScale = 3;
+
+int RecordingScale(Recorder::Format format, VideoKind video, const Options& options) {
   if (options.record_scale > 0) return options.record_scale;
-  return options.scale > 0 ? options.scale : 1;
+  if (options.scale > 0) return options.scale;
+  return format == Recorder::Format::Video && video != VideoKind::Mkv ? kVideoScale : 1;
+}
+
+int TimelineRate(Recorder::Format format, int fps_cap) {
+  if (format == Recorder::Format::Gif) return 100;
+  if (format == Recorder::Format::Video) return kVideoUnitsPerSecond;
+  return fps_cap > 0 ? fps_cap : kY4mFramesPerSecond;
+}
+
+// Frames last at least this many units: 2/100 s in a GIF (as viewers show them), 1 ms in a
+// video file (what Matroska can tell apart).
+int TimelineMinimum(Recorder::Format format) {
+  if (format == Recorder::Format::Gif) return 2;
+  if (format == Recorder::Format::Video) return kVideoUnitsPerSecond / 1000;
+  return 1;
 }
 
 int FpsCap(Recorder::Format format, const Options& options) {
@@ -94,13 +118,14 @@ int FpsCap(Recorder::Format format, const Options& options) {
 
 }  // namespace
 
-Recorder::Recorder(Format format, const Options& options)
+Recorder::Recorder(Format format, VideoKind video, const Options& options)
     : format_(format),
-      layout_{RecordingScale(options), options.record_text, options.square_pixels},
+      video_kind_(video),
+      layout_{RecordingScale(format, video, options), options.record_text, options.square_pixels},
       fps_cap_(FpsCap(format, options)),
       exact_indexes_(options.record_exact_indexes),
       queue_(kQueueFrames),
-      timeline_(format == Format::Gif ? 100 : (fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond), format == Format::Gif ? 2 : 1) {}
+      timeline_(TimelineRate(format, fps_cap_), TimelineMinimum(format)) {}
 
 Recorder::~Recorder() {
   if (!finished_) {
@@ -117,6 +142,16 @@ bool Recorder::Start(const std::string& target, std::string& error) {
       break;
     case Format::Png:
       if (!file_.Open(target, error)) return false;
+      break;
+    case Format::Video:
+      if (!file_.Open(target, error)) return false;
+      video_ = VideoEncoder::Open(video_kind_, layout_.Width(), layout_.Height(),
+                                  fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond, file_, error);
+      if (!video_) {
+        error = "cannot record to '" + target + "': " + error;
+        file_.Discard();
+        return false;
+      }
       break;
     case Format::Gif:
       lzw_ = std::make_unique<GifLzw>();
@@ -250,6 +285,12 @@ bool Recorder::WriteHeld(const FrameTimeline::Finished& finished, std::string& e
     }
     return true;
   }
+  if (video_) {
+    if (!video_->Add(picture_, video_start_, units, error)) return false;
+    video_start_ += units;
+    ++frames_written_;
+    return true;
+  }
   MakeY4mFrame(picture_, bytes_);
   for (; units > 0; --units) {
     if (!file_.Write(bytes_.data(), bytes_.size(), error)) return false;
@@ -306,6 +347,7 @@ bool Recorder::Finish(std::string& error) {
         if (ok && !WriteHeld(finished, reason)) ok = false;
       }
       if (ok && format_ == Format::Png && frames_written_ > 0 && !WritePicture(reason)) ok = false;
+      if (ok && video_ && frames_written_ > 0 && !video_->Finish(reason)) ok = false;
       if (ok && format_ == Format::Gif && frames_written_ > 0 && !file_.Write(&kGifTrailer, 1, reason)) ok = false;
       if (ok && frames_written_ == 0) {
         file_.Discard();  // nothing was shown: an earlier recording stays as it was

@@ -3,7 +3,9 @@
 //   FILE.png  one indexed PNG of the last frame shown;
 //   FILE.gif  an animated GIF that loops, delays in hundredths of a second, each frame the
 //             change from the one before (--record-indexes=exact: whole frames, exact indexes);
-//   FILE.y4m  a YUV4MPEG2 video at 70 frames a second;  "-" the same on standard output.
+//   FILE.y4m  a YUV4MPEG2 video at 70 frames a second;  "-" the same on standard output;
+//   FILE.mp4, FILE.webm, FILE.mkv  video files (see video_encoder.h), enlarged 3 times unless
+//             --record-scale or --scale say otherwise (the .mkv, lossless, once).
 // --record-fps=N keeps at most one frame (the last) of every 1/N s interval; GIFs have 25 by
 // default.
 // Frames are encoded on a second thread behind a short queue; when the queue is full the
@@ -27,6 +29,7 @@
 #include "record/gif_frame_changes.h"
 #include "record/recording_file.h"
 #include "record/recording_picture.h"
+#include "record/video_encoder.h"
 #include "video/frame.h"
 
 namespace chroma {
@@ -34,13 +37,13 @@ namespace chroma {
 // One per run: its members stay grouped by what they do rather than packed.
 class Recorder {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
-  enum class Format { PngFrames, Png, Gif, Y4m };
+  enum class Format { PngFrames, Png, Gif, Y4m, Video };
 
   // Opens the target named by --record (checked before anything runs); null with `error`
   // set when it cannot be written, null without an error when nothing is to be recorded.
   static std::unique_ptr<Recorder> Open(const Options& options, std::string& error);
 
-  Recorder(Format format, const Options& options);
+  Recorder(Format format, VideoKind video, const Options& options);
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
   ~Recorder();
@@ -63,6 +66,7 @@ class Recorder {  // NOLINT(clang-analyzer-optin.performance.Padding)
   };
 
   const Format format_;
+  const VideoKind video_kind_;
   const RecordingLayout layout_;
   const int fps_cap_;  // 0: none
   const bool exact_indexes_;  // GIF frames with the display's own indexes
@@ -91,6 +95,8 @@ class Recorder {  // NOLINT(clang-analyzer-optin.performance.Padding)
   RecordingPicture picture_;
   std::unique_ptr<GifLzw> lzw_;
   std::unique_ptr<GifFrameChanges> changes_;  // unless exact_indexes_
+  std::unique_ptr<VideoEncoder> video_;
+  std::int64_t video_start_ = 0;  // where the next video frame starts
   std::vector<std::uint8_t> bytes_;
   std::uint64_t frames_written_ = 0;
   double first_seconds_ = 0;  // the first frame's time: the start of the first interval

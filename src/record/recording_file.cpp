@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,8 +74,17 @@ bool RecordingFile::Write(const void* data, std::size_t size, std::string& error
     bytes += done;
     size -= static_cast<std::size_t>(done);
     written_ += static_cast<std::uint64_t>(done);
+    end_ = std::max(end_, written_);
   }
   return true;
+}
+
+std::int64_t RecordingFile::Seek(std::int64_t offset, int whence) {
+  if (standard_output_ || fd_ < 0) return -1;
+  const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (at < 0) return -1;
+  written_ = static_cast<std::uint64_t>(at);
+  return at;
 }
 
 bool RecordingFile::Commit(std::string& error, bool sync) {
@@ -103,7 +113,7 @@ std::string RecordingFile::Abandon(std::string_view tail) {
   if (whole_ > 0 && ::ftruncate(fd_, static_cast<off_t>(whole_)) == 0 &&
       ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET) >= 0) {
     std::string ignored;
-    written_ = whole_;
+    written_ = end_ = whole_;
     Write(tail.data(), tail.size(), ignored);  // best effort: the frames are readable either way
     kept = PartialName(target_);
   }

@@ -23,7 +23,11 @@ class RecordingFile {
   // Writes all of it; false with `error` set (the reason from the system) when it fails.
   bool Write(const void* data, std::size_t size, std::string& error);
   // What was written so far is a whole frame (or the header): a failed run keeps up to here.
-  void MarkWhole() { whole_ = written_; }
+  void MarkWhole() { whole_ = end_; }
+  // Moves the write position (lseek's `whence`), for a container that fills in its header
+  // at the end; the new position, or -1. The end of what was written stays where it was.
+  std::int64_t Seek(std::int64_t offset, int whence);
+  std::uint64_t Size() const { return end_; }
   // The recording is complete: the file takes the target's name (with `sync`, once its
   // contents are on the disk).
   bool Commit(std::string& error, bool sync = true);
@@ -42,7 +46,8 @@ class RecordingFile {
   std::string temporary_;
   int fd_ = -1;
   bool standard_output_ = false;
-  std::uint64_t written_ = 0;
+  std::uint64_t written_ = 0;  // the write position
+  std::uint64_t end_ = 0;      // the end of the file
   std::uint64_t whole_ = 0;
 
   std::string Describe() const;  // how the target is named in messages

@@ -1,29 +1,13 @@
 #include "record/y4m_encoder.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace chroma {
 
-namespace {
-std::uint8_t ToByte(double value) {
-  const double rounded = std::floor(value + 0.5);
-  if (rounded < 0) return 0;
-  if (rounded > 255) return 255;
-  return static_cast<std::uint8_t>(rounded);
-}
-}  // namespace
-
 std::string Y4mHeader(int width, int height, int rate) {
-  return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + std::to_string(rate) + ":1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
-}
-
-Ycbcr ToYcbcr(Rgb color) {
-  const double r = color.r / 255.0, g = color.g / 255.0, b = color.b / 255.0;
-  const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
-  return {ToByte(16 + 219 * luma), ToByte(128 + 224 * (b - luma) / 1.772),
-          ToByte(128 + 224 * (r - luma) / 1.402)};
+  return "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" + std::to_string(rate) +
+         ":1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
 }
 
 void MakeY4mFrame(const RecordingPicture& picture, std::vector<std::uint8_t>& out) {

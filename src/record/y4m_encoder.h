@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "record/recording_picture.h"
+#include "record/ycbcr.h"
 
 namespace chroma {
 
@@ -16,11 +17,6 @@ constexpr int kY4mFramesPerSecond = 70;
 // `rate` frames a second.
 std::string Y4mHeader(int width, int height, int rate = kY4mFramesPerSecond);
 
-// BT.601 limited range: Y 16..235, Cb and Cr 16..240.
-struct Ycbcr {
-  std::uint8_t y, cb, cr;
-};
-Ycbcr ToYcbcr(Rgb color);
 
 // "FRAME\n" and the three planes Y, Cb, Cr of the picture, replacing `out`.
 void MakeY4mFrame(const RecordingPicture& picture, std::vector<std::uint8_t>& out);
