@@ -376,7 +376,8 @@ TEST(Y4mRecording, FramesFollowTheClockAt70PerSecond) {
 
 TEST(RecordingRun, VideoOnStandardOutputAndConsoleLinesOnStandardError) {
   const auto result =
-      testing::RunProgram({"--display=none", "--seed=2", "--frames=70", "--aspect=square", "--record=-"});
+      testing::RunProgram({"--display=none", "--seed=2", "--start-time=10:00:00", "--frames=70", "--aspect=square",
+                           "--record=-"});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const Y4mStream stream = ParseY4m(result.out, 64000);
   EXPECT_EQ(stream.header, "YUV4MPEG2 W320 H200 F70:1 Ip A1:1 C444 XCOLORRANGE=LIMITED");
@@ -388,7 +389,8 @@ TEST(RecordingRun, GifDelaysAddUpToTheRun) {
   const testing::TempDir dir;
   const std::string path = dir / "run.gif";
   const auto result =
-      testing::RunProgram({"--display=none", "--seed=4", "--frames=140", "--record-indexes=exact", "--record=" + path});
+      testing::RunProgram({"--display=none", "--seed=4", "--start-time=10:00:00", "--frames=140", "--record-indexes=exact",
+                           "--record=" + path});
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const testing::GifFile gif = testing::ReadGif(path);
   ASSERT_TRUE(gif.ok) << gif.error;

@@ -50,7 +50,8 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --record=FILE.mp4|FILE.webm|FILE.mkv  video: H.264, VP9 or lossless FFV1
   --record-text            also record the text screens
   --record-scale=N         recording size: N times 320x240 (320x200 with
-                           --aspect=square); default --scale, else 1
+                           --aspect=square); default --scale, else 1 (3 for
+                           MP4 and WebM)
   --record-fps=N           at most N frames a second recorded (0: all; GIF: 25)
   --record-indexes=exact   GIF: whole frames with the display's own indexes
   --duration=SECONDS       press Space after this long (headless: virtual time)
