@@ -85,23 +85,27 @@ TEST(VideoRecording, EachFormatHasItsCodecSizeTagsFramesAndDuration) {
   const std::string dir = testing::MakeTempDir();
   for (const Kind& kind : kKinds) {
     for (bool square : {false, true}) {
+      // The default size at 4:3; square pixels at --record-scale=1.
       const std::string path = dir + "/show." + kind.name;
-      std::vector<std::string> arguments = {"--display=none", "--seed=3", "--start-time=10:00:00", "Quotes:Off", "--duration=2",
-                                           "--record=" + path};
-      if (square) arguments.push_back("--aspect=square");
+      std::vector<std::string> arguments = {"--display=none", "--seed=3", "--start-time=10:00:00", "Quotes:Off",
+                                            "--duration=1", "--record=" + path};
+      if (square) {
+        arguments.push_back("--aspect=square");
+        arguments.push_back("--record-scale=1");
+      }
       const auto result = testing::RunProgram(arguments);
       ASSERT_EQ(result.exit_status, 0) << result.err;
       EXPECT_EQ(result.err, "");  // nothing from the libraries on the console
       auto probe = Probe(path);
       EXPECT_EQ(probe["codec_name"], kind.codec) << kind.name;
-      EXPECT_EQ(probe["width"], std::to_string(kind.width)) << kind.name;
-      EXPECT_EQ(probe["height"], std::to_string(square ? kind.height * 5 / 6 : kind.height)) << kind.name;
+      EXPECT_EQ(probe["width"], std::to_string(square ? 320 : kind.width)) << kind.name;
+      EXPECT_EQ(probe["height"], std::to_string(square ? 200 : kind.height)) << kind.name;
       EXPECT_EQ(probe["pix_fmt"], kind.pix_fmt) << kind.name;
       EXPECT_EQ(probe["color_range"], kind.range) << kind.name;
       EXPECT_EQ(probe["color_space"], kind.space) << kind.name;
       EXPECT_EQ(probe["color_primaries"], "bt709") << kind.name;
-      EXPECT_EQ(probe["nb_read_frames"], "140") << kind.name;  // 2 s at 70 frames a second
-      EXPECT_NEAR(std::stod(probe["duration"].empty() ? "0" : probe["duration"]), 2.0, 0.002) << kind.name;
+      EXPECT_EQ(probe["nb_read_frames"], "70") << kind.name;  // 1 s at 70 frames a second
+      EXPECT_NEAR(std::stod(probe["duration"].empty() ? "0" : probe["duration"]), 1.0, 0.002) << kind.name;
       EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary is left";
       fs::remove(path);
     }

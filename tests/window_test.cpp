@@ -431,9 +431,26 @@ TEST(WindowDisplayChoice, NoReachableDisplayIsNeverAnInvisibleShow) {
   }
 }
 
+// Whether the process has a handler for SIGTERM (the SigCgt mask of /proc/PID/status).
+bool CatchesSigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGTERM - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
 // The same signal path without a window: the run ends through its normal exit.
 TEST(QuitSignalTest, SigtermDuringTheLongestDelayEndsHeadlessRunsWithTheBanner) {
   StartedProgram program({"--display=none", "Delay:255", "Quotes:Off"});
+  // Once the program has its handler (loading its libraries may take a while on a busy
+  // machine), half a second into the show.
+  for (const auto start = Clock::now(); !CatchesSigterm(program.Pid()) && Clock::now() - start < 20s;) {
+    std::this_thread::sleep_for(10ms);
+  }
   std::this_thread::sleep_for(500ms);
   program.Signal(SIGTERM);
   const auto status = program.WaitForExit(1s);
