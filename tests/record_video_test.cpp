@@ -82,7 +82,8 @@ constexpr Kind kKinds[] = {
 
 TEST(VideoRecording, EachFormatHasItsCodecSizeTagsFramesAndDuration) {
   if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   for (const Kind& kind : kKinds) {
     for (bool square : {false, true}) {
       // The default size at 4:3; square pixels at --record-scale=1.
@@ -116,7 +117,6 @@ TEST(VideoRecording, EachFormatHasItsCodecSizeTagsFramesAndDuration) {
   auto probe = Probe(path);
   EXPECT_EQ(probe["width"], "320");
   EXPECT_EQ(probe["height"], "240");
-  fs::remove_all(dir);
 }
 
 // A graphics frame different from every other seed.
@@ -135,7 +135,8 @@ Frame MakeFrame(unsigned seed) {
 // Frames carry the times they were shown at: irregular waits come back as they were.
 TEST(VideoRecording, FramesKeepTheirTimes) {
   if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const std::vector<double> shown = {3.0, 3.0 + 1 / 60.0, 3.0 + 2 / 60.0, 3.25, 3.2505, 3.5, 4.75, 4.8, 4.9};
   // The frame shown 0.5 ms after the one before is merged into it (the later one stands).
   const std::vector<double> starts = {0, 1 / 60.0, 2 / 60.0, 0.25, 0.5, 1.75, 1.8, 1.9};
@@ -163,13 +164,13 @@ TEST(VideoRecording, FramesKeepTheirTimes) {
     // The last frame lasts as long as the one before it.
     EXPECT_NEAR(std::stod(Probe(path)["duration"]), 2.0, 0.0011) << kind.name;
   }
-  fs::remove_all(dir);
 }
 
 // The lossless .mkv holds exactly the colours shown, frame by frame.
 TEST(VideoRecording, LosslessMkvHoldsExactlyTheColoursShown) {
   if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const std::vector<std::string> run = {"--display=none", "--seed=8", "--start-time=10:00:00", "Mirror:3", "--frames=6"};
   std::vector<std::string> arguments = run;
   arguments.push_back("--record=" + dir + "/frames/");
@@ -191,14 +192,14 @@ TEST(VideoRecording, LosslessMkvHoldsExactlyTheColoursShown) {
     }
     EXPECT_TRUE(decoded.compare(f * frame_bytes, frame_bytes, expected) == 0) << "frame " << f;
   }
-  fs::remove_all(dir);
 }
 
 // The lossy files, decoded the way their colour tags say, come back close to the colours
 // shown: on blocks of one colour, saturated ones among them, every pixel within a few steps.
 TEST(VideoRecording, LossyFilesDecodeToTheColoursShown) {
   if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   Frame frame = MakeFrame(1);
   for (std::size_t c = 0; c < 256; c += 8) {
     frame.colors[c] = {255, 0, 0};
@@ -242,14 +243,13 @@ TEST(VideoRecording, LossyFilesDecodeToTheColoursShown) {
     EXPECT_LT(total / count / 3, 3.0) << name;
     EXPECT_LT(saturated / saturated_count / 3, 4.0) << name;
   }
-  fs::remove_all(dir);
 }
 
 TEST(VideoRecording, FullDiskFailsAndKeepsTheEarlierRecording) {
   if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") != 0) {
-    fs::remove_all(dir);
     GTEST_SKIP() << "cannot mount a small tmpfs here";
   }
   for (const Kind& kind : kKinds) {
@@ -272,7 +272,6 @@ TEST(VideoRecording, FullDiskFailsAndKeepsTheEarlierRecording) {
     fs::remove(path);
   }
   umount(dir.c_str());
-  fs::remove_all(dir);
 }
 
 }  // namespace
