@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/terminal_emulator.h"
+#include "terminal/color_depth.h"
 #include "terminal/half_block_renderer.h"
 #include "terminal/terminal_colors.h"
 
@@ -269,6 +270,17 @@ TEST_F(TerminalDisplay, TmuxWithout24BitGets256Colors) {
     EXPECT_EQ(c.find("8;2;"), std::string::npos) << c;
   }
   EXPECT_NE(run.ScreenWithColors().find("8;5;"), std::string::npos);
+  run.Keys("Space");
+  run.ExpectCleanExit(0, false);
+}
+
+// tmux told 24-bit colours by its terminfo entry alone (tmux-direct, no COLORTERM).
+TEST_F(TerminalDisplay, TmuxDirectGets24BitColors) {
+  if (!QueryTerminfo("tmux-direct").found) GTEST_SKIP() << "tmux-direct is not installed (ncurses-term)";
+  TerminalRun run("Quotes:Off", 160, 50, "", false, "TERM=tmux-direct LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
+  ASSERT_TRUE(run.ScreenHas("\u2580", 15)) << run.Screen();
+  EXPECT_NE(run.ScreenWithColors().find("8;2;"), std::string::npos);
+  EXPECT_EQ(run.ScreenWithColors().find("8;5;"), std::string::npos);
   run.Keys("Space");
   run.ExpectCleanExit(0, false);
 }

@@ -14,7 +14,6 @@ constexpr char32_t kUpperHalfBlock = U'\u2580';
 constexpr char32_t kLowerHalfBlock = U'\u2584';
 constexpr char32_t kFullBlock = U'\u2588';
 constexpr char32_t kShades[4] = {U' ', U'\u2591', U'\u2592', U'\u2593'};  // by quarters covered
-constexpr std::string_view kFullBlockUtf8 = "\xe2\x96\x88";
 constexpr Rgb kBlack{0, 0, 0};
 constexpr std::string_view kBeginSync = "\x1b[?2026h";
 constexpr std::string_view kEndSync = "\x1b[?2026l";
@@ -422,11 +421,7 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
         }
         w.Put('m');
       }
-      if (glyph == kFullBlock) {
-        w.Put(kFullBlockUtf8);
-      } else {
-        w.Glyph(glyph);
-      }
+      w.Glyph(glyph);
       have = want;
       cursor_row = r;
       cursor_column = c + 1;
