@@ -253,6 +253,32 @@ std::vector<std::string> ColorSequences(const std::string& capture) {
   return out;
 }
 
+// How many colours of each form a capture sets: 38/48 followed by 2 (24-bit) or 5 (256).
+struct ColorForms {
+  int direct = 0, indexed = 0;
+};
+ColorForms CountColorForms(const std::string& capture) {
+  ColorForms forms;
+  for (const std::string& params : ColorSequences(capture)) {
+    std::vector<int> p{0};
+    for (char c : params) {
+      if (c == ';' || c == ':') p.push_back(0);
+      else p.back() = p.back() * 10 + (c - '0');
+    }
+    for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+      if (p[k] != 38 && p[k] != 48) continue;
+      if (p[k + 1] == 2) {
+        ++forms.direct;
+        k += 4;
+      } else if (p[k + 1] == 5) {
+        ++forms.indexed;
+        k += 2;
+      }
+    }
+  }
+  return forms;
+}
+
 bool AllAscii(const std::string& text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -264,12 +290,9 @@ bool AllAscii(const std::string& text) {
 TEST_F(TerminalDisplay, TmuxWithout24BitGets256Colors) {
   TerminalRun run("Quotes:Off", 160, 50, "", false, "LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
   ASSERT_TRUE(run.ScreenHas("\u2580", 15)) << run.Screen();
-  const std::vector<std::string> colors = ColorSequences(run.ScreenWithColors());
-  ASSERT_FALSE(colors.empty());
-  for (const std::string& c : colors) {
-    EXPECT_EQ(c.find("8;2;"), std::string::npos) << c;
-  }
-  EXPECT_NE(run.ScreenWithColors().find("8;5;"), std::string::npos);
+  const ColorForms forms = CountColorForms(run.ScreenWithColors());
+  EXPECT_GT(forms.indexed, 0);
+  EXPECT_EQ(forms.direct, 0);
   run.Keys("Space");
   run.ExpectCleanExit(0, false);
 }
@@ -279,8 +302,9 @@ TEST_F(TerminalDisplay, TmuxDirectGets24BitColors) {
   if (!QueryTerminfo("tmux-direct").found) GTEST_SKIP() << "tmux-direct is not installed (ncurses-term)";
   TerminalRun run("Quotes:Off", 160, 50, "", false, "TERM=tmux-direct LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
   ASSERT_TRUE(run.ScreenHas("\u2580", 15)) << run.Screen();
-  EXPECT_NE(run.ScreenWithColors().find("8;2;"), std::string::npos);
-  EXPECT_EQ(run.ScreenWithColors().find("8;5;"), std::string::npos);
+  const ColorForms forms = CountColorForms(run.ScreenWithColors());
+  EXPECT_GT(forms.direct, 0);
+  EXPECT_EQ(forms.indexed, 0);
   run.Keys("Space");
   run.ExpectCleanExit(0, false);
 }
