@@ -127,6 +127,15 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* os) { PrintArguments(c.arguments, os); }
 
+const std::string kUsageLine =
+    "usage: chromaspindle [Key:Value ...] [--display=auto|window|terminal|none] [--option ...]\n";
+
+// The message of a bad option value: what was given (control bytes shown as \xNN) and what
+// the value has to be.
+std::string BadValue(const std::string& shown, const std::string& allowed) {
+  return "chromaspindle: bad value in '" + shown + "': " + allowed + "\n" + kUsageLine;
+}
+
 class CommandLineRunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CommandLineRunTest, MessagesStatusAndBanner) {
@@ -152,7 +161,48 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"Res:low", "Palette:Tricolorx", "Quotes:Onx", "Timer:1.5"},
                 "The res value is incorect\nThe palette value is incorect\n"
                 "The quote value is incorect\nThe timer value is incorrect\n",
-                2, false}));
+                2, false},
+        // Bad option values name what is allowed.
+        RunCase{{"--scale=0"}, BadValue("--scale=0", "a whole number 1..16"), 2, false},
+        RunCase{{"--scale=17"}, BadValue("--scale=17", "a whole number 1..16"), 2, false},
+        RunCase{{"--fps=1001"}, BadValue("--fps=1001", "a whole number 0..1000 (0: no cap)"), 2, false},
+        RunCase{{"--frames=0"}, BadValue("--frames=0", "a whole number 1..18446744073709551615"), 2, false},
+        RunCase{{"--frames=18446744073709551616"},
+                BadValue("--frames=18446744073709551616", "a whole number 1..18446744073709551615"), 2, false},
+        RunCase{{"--frames=18446744073709551615", "--frames=1"}, "", 0, true},
+        RunCase{{"--seed=-1"}, BadValue("--seed=-1", "a whole number 0..18446744073709551615"), 2, false},
+        RunCase{{"--display=tv"}, BadValue("--display=tv", "auto, window, terminal or none"), 2, false},
+        RunCase{{"--aspect=wide"}, BadValue("--aspect=wide", "square or 4:3"), 2, false},
+        RunCase{{"--start-time=24:00"}, BadValue("--start-time=24:00", "HH:MM or HH:MM:SS, from 00:00 to 23:59:59"),
+                2, false},
+        RunCase{{"--keys={wait 4294967296}"},
+                BadValue("--keys={wait 4294967296}", "bad {wait N} in --keys: N is a whole number 0..4294967295"),
+                2, false},
+        // User text in a message never reaches the terminal as control bytes: C0, DEL, C1 and
+        // bytes that are not UTF-8 are shown as \xNN; other UTF-8 text stays as it is.
+        RunCase{{"--bogus\x1b]0;X\x07\x1b[2J"},
+                "chromaspindle: unknown option '--bogus\\x1b]0;X\\x07\\x1b[2J'\n" + kUsageLine, 2, false},
+        RunCase{{"--f\x7f\xc2\x9b" "2J\x9b\xff-\xc3\xa9\xe2\x96\x80"},
+                "chromaspindle: unknown option '--f\\x7f\\xc2\\x9b2J\\x9b\\xff-\xc3\xa9\xe2\x96\x80'\n" + kUsageLine,
+                2, false},
+        RunCase{{"--keys={\x1b[2J}"},
+                BadValue("--keys={\\x1b[2J}", "unknown key {\\x1b[2J} in --keys"), 2, false},
+        RunCase{{"--record=\x1b[2J.avi"},
+                "chromaspindle: cannot record to '\\x1b[2J.avi': name a directory ending in '/', a FILE.gif, "
+                "a FILE.y4m or - for standard output\n",
+                1, false},
+        RunCase{{"--record=/nonexistent/\x1b]0;X\x07.gif"},
+                "chromaspindle: cannot write '/nonexistent/\\x1b]0;X\\x07.gif': No such file or directory\n", 1,
+                false}));
+
+// The banner cannot be written (standard output is a full device): a message, exit status 1.
+TEST(CommandLineRunTest, FailedBannerWriteFails) {
+  testing::ProgramSetup setup;
+  setup.out = testing::ProgramSetup::Output::Full;
+  const auto result = testing::RunProgram({"--display=none", "--frames=1"}, setup);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "chromaspindle: cannot write the banner: No space left on device\n");
+}
 
 // Options with a value in the space form, one dash, the end of the options, and the messages.
 const std::string kTryHelp = "usage: chromaspindle [OPTION ...] [Key:Value ...]\nTry 'chromaspindle --help'.\n";

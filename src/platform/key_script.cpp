@@ -1,6 +1,9 @@
 #include "platform/key_script.h"
 
 #include <charconv>
+#include <limits>
+
+#include "platform/printable_text.h"
 
 #include "platform/scan_codes.h"
 
@@ -35,7 +38,8 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std
       const std::string_view digits = name.substr(5);
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
       if (ec != std::errc{} || end != digits.data() + digits.size()) {
-        error = "bad {wait N} in --keys";
+        error = "bad {wait N} in --keys: N is a whole number 0.." +
+                std::to_string(std::numeric_limits<unsigned>::max());
         return std::nullopt;
       }
       steps.push_back({ScriptStep::Kind::Wait, n});
@@ -43,7 +47,7 @@ std::optional<std::vector<ScriptStep>> ParseKeyScript(std::string_view text, std
       steps.push_back({ScriptStep::Kind::Key, 0});
       steps.push_back({ScriptStep::Kind::Key, code});
     } else {
-      error = "unknown key {" + std::string(name) + "} in --keys";
+      error = "unknown key {" + PrintableText(name) + "} in --keys";
       return std::nullopt;
     }
   }

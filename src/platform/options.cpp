@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/printable_text.h"
 #include "state/program_state.h"
 
 namespace chroma {
@@ -67,6 +68,9 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
 One dash does as well as two (-scale 2), as screensaver settings write them.
 )";
 
+constexpr const char* kWholeNumberUpTo64Bits = "a whole number 0..18446744073709551615";
+constexpr const char* kFramesRange = "a whole number 1..18446744073709551615";
+
 bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
   if (text.empty()) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -119,8 +123,8 @@ bool ParseTimeOfDay(std::string_view text, int& seconds) {
 // its value is good; the caller prints.
 enum class OptionResult { Applied, BadValue, Unknown, Help, Version };
 
-// Applies one option: `name` with the "--" form, `value` when `has_value`. `why` may say what
-// is wrong with a bad value.
+// Applies one option: `name` with the "--" form, `value` when `has_value`. For an option
+// with a value, `why` says what the value has to be.
 OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view value,
                          Options& options, std::string& why) {
   bool ok = true;
@@ -131,36 +135,45 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
   } else if (name == "--version" && !has_value) {
     return OptionResult::Version;
   } else if (name == "--display" && has_value) {
+    why = "auto, window, terminal or none";
     if (value == "auto") options.display = DisplayChoice::Auto;
     else if (value == "window") options.display = DisplayChoice::Window;
     else if (value == "terminal") options.display = DisplayChoice::Terminal;
     else if (value == "none") options.display = DisplayChoice::None;
     else ok = false;
   } else if (name == "--seed" && has_value) {
+    why = kWholeNumberUpTo64Bits;
     ok = ParseUnsigned(value, big);
     options.seed = big;
   } else if (name == "--frames" && has_value) {
-    ok = ParseUnsigned(value, big);
+    why = kFramesRange;
+    ok = ParseUnsigned(value, big) && big >= 1;
     options.frames = big;
   } else if (name == "--record" && has_value) {
+    why = "a directory ending in '/', a FILE.gif, FILE.y4m or FILE.png, or - for standard output";
     ok = !value.empty();
     options.record = value;
   } else if (name == "--record-text" && !has_value) {
     options.record_text = true;
   } else if (name == "--record-scale" && has_value) {
+    why = "a whole number 1..16";
     ok = ParseSmall(value, 1, 16, number);
     options.record_scale = number;
   } else if (name == "--record-fps" && has_value) {
+    why = "a whole number 0..1000 (0: every frame)";
     ok = ParseSmall(value, 0, 1000, number);
     options.record_fps = number;
   } else if (name == "--record-indexes" && has_value) {
+    why = "exact";
     ok = value == "exact";
     options.record_exact_indexes = ok;
   } else if (name == "--duration" && has_value) {
+    why = "seconds, more than 0 and at most 31622400 (a year), with at most 6 decimals";
     double seconds = 0;
     ok = ParseSeconds(value, seconds);
     options.duration = seconds;
   } else if (name == "--start-time" && has_value) {
+    why = "HH:MM or HH:MM:SS, from 00:00 to 23:59:59";
     ok = ParseTimeOfDay(value, number);
     options.start_time = number;
   } else if (name == "--keys" && has_value) {
@@ -168,12 +181,15 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
     ok = steps.has_value();
     if (steps) options.keys = std::move(*steps);
   } else if (name == "--fps" && has_value) {
+    why = "a whole number 0..1000 (0: no cap)";
     ok = ParseSmall(value, 0, 1000, number);
     options.fps = number;
   } else if (name == "--scale" && has_value) {
+    why = "a whole number 1..16";
     ok = ParseSmall(value, 1, 16, number);
     options.scale = number;
   } else if (name == "--aspect" && has_value) {
+    why = "square or 4:3";
     ok = value == "square" || value == "4:3";
     options.square_pixels = value == "square";
   } else if (name == "--fullscreen" && !has_value) {
@@ -204,9 +220,6 @@ OptionsOutcome UsageError(const std::string& message) {
   return OptionsOutcome::ExitUsage;
 }
 
-// Built by appending: GCC 12 at -O3 warns wrongly (-Wrestrict) about a literal + std::string.
-std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
-
 }  // namespace
 
 OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
@@ -229,7 +242,7 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
     const std::string name = word.substr(0, eq);
     bool has_value = eq != std::string::npos;
     std::string value = has_value ? word.substr(eq + 1) : std::string{};
-    std::string why;  // what is wrong with the value, where there is more to say
+    std::string why;  // what the value has to be
     OptionResult result = ApplyOption(name, has_value, value, options, why);
     if (result == OptionResult::Unknown && !has_value && Takes(name, true, options)) {
       // "--opt value": the value is the next word, whatever it looks like.
@@ -244,7 +257,7 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
       case OptionResult::Help: std::fputs(kHelp, stdout); return OptionsOutcome::ExitSuccess;
       case OptionResult::Version: std::fputs(kVersion, stdout); return OptionsOutcome::ExitSuccess;
       case OptionResult::BadValue:
-        return UsageError("bad value in " + Quoted(shown) + (why.empty() ? "" : ": ") + why);
+        return UsageError("bad value in " + Quoted(shown) + ": " + why);
       case OptionResult::Unknown:
         if (has_value && Takes(name, false, options)) {
           return UsageError("option " + Quoted(name) + " takes no value");

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes) {
 
 }  // namespace
 
-StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                               const ProgramSetup& setup) {
   // Everything the child needs is made before the fork.
   const std::string out_path = dir_ / "stdout";
   const std::string err_path = dir_ / "stderr";
@@ -46,11 +48,18 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const 
   pid_ = fork();
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = setup.out == ProgramSetup::Output::Full ? open("/dev/full", O_WRONLY)
+                                                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int fd : {in, out, err}) {
+      if (fd > 2) close(fd);
+    }
+    if (setup.close_in) close(0);
+    if (setup.out == ProgramSetup::Output::Closed) close(1);
+    if (setup.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -96,10 +105,17 @@ int StartedProgram::Wait() {
   return status_;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& arguments) {
-  StartedProgram program(arguments);
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramSetup& setup) {
+  StartedProgram program(arguments, {}, setup);
   ProgramResult result;
-  result.exit_status = program.Wait();
+  if (const std::optional<int> status = program.WaitForExit(std::chrono::seconds(setup.time_limit_seconds))) {
+    result.exit_status = *status;
+  } else {
+    result.timed_out = true;
+    program.Signal(SIGKILL);
+    result.exit_status = program.Wait();
+  }
+  result.signal = program.EndingSignal();
   result.out = program.Out();
   result.err = program.Err();
   return result;

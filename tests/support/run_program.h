@@ -14,9 +14,20 @@
 namespace chroma::testing {
 
 struct ProgramResult {
-  int exit_status = -1;   // -1: killed by a signal
-  std::string out;        // standard output
-  std::string err;        // standard error
+  int exit_status = -1;    // -1: killed by a signal
+  int signal = 0;          // the signal that ended it, 0 if it exited
+  bool timed_out = false;  // it was still running at the time limit and was killed
+  std::string out;         // standard output
+  std::string err;         // standard error
+};
+
+// Where the program's standard streams go, and how long a run may take.
+struct ProgramSetup {
+  enum class Output { Captured, Closed, Full };  // Full: /dev/full
+  Output out = Output::Captured;
+  bool close_in = false;   // standard input closed instead of /dev/null
+  bool as_nobody = false;  // run as the user nobody (needs root)
+  int time_limit_seconds = 120;
 };
 
 // The program binary started in the background: no shell involved, standard input from
@@ -26,7 +37,7 @@ struct ProgramResult {
 class StartedProgram {
  public:
   explicit StartedProgram(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment = {});
+                          const std::vector<std::string>& environment = {}, const ProgramSetup& setup = {});
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -54,8 +65,9 @@ class StartedProgram {
   int ending_signal_ = 0;
 };
 
-// Runs the program to its end with these arguments.
-ProgramResult RunProgram(const std::vector<std::string>& arguments);
+// Runs the program to its end with these arguments; one still running at the setup's time
+// limit is killed (timed_out).
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const ProgramSetup& setup = {});
 
 // Runs a command through the shell; what it wrote on standard output.
 std::string ShellOutput(const std::string& command);
