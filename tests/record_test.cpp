@@ -4,9 +4,12 @@
 #include <png.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +23,16 @@
 #include "support/png_reading.h"
 #include "support/run_program.h"
 #include "video/text_picture.h"
+
+// Every umask call of this process comes through here and is counted: setting the mask,
+// even for a moment, changes the files that other threads create meanwhile.
+namespace {
+std::atomic<int> gUmaskCalls{0};
+}
+extern "C" mode_t umask(mode_t mask) {
+  gUmaskCalls.fetch_add(1);
+  return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace chroma {
 namespace {
@@ -306,6 +319,39 @@ TEST(PngRecording, FramesAndAspectComeBack) {
   }
 }
 
+// Files are created with the permissions the umask gives, and the mask is never changed on
+// the way (it was read once at start-up).
+TEST(RecordingFiles, FollowTheUmaskWithoutSettingIt) {
+  const std::string dir = testing::MakeTempDir();
+  const mode_t before = static_cast<mode_t>(syscall(SYS_umask, 027));
+  gUmaskCalls.store(0);
+  {
+    auto recorder = OpenRecorder(dir + "/frames/");
+    ASSERT_NE(recorder, nullptr);
+    for (unsigned seed = 1; seed <= 3; ++seed) ASSERT_TRUE(recorder->AddFrame(MakeFrame(seed), seed / 70.0));
+    std::string error;
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+  }
+  {
+    auto recorder = OpenRecorder(dir + "/show.gif");
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->AddFrame(MakeFrame(1), 1.0));
+    std::string error;
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+  }
+  EXPECT_EQ(gUmaskCalls.load(), 0);
+  syscall(SYS_umask, before);
+  // The mask of the test process at its start was the one read (0022 or so), not 027.
+  const auto perms = [](const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(perms(dir + "/show.gif"), 0666u & ~before);
+  EXPECT_EQ(perms(dir + "/frames/frame-000003.png"), 0666u & ~before);
+  fs::remove_all(dir);
+}
+
 TEST(Y4mRecording, LimitedRangeBt601) {
   struct Case {
     Rgb rgb;
@@ -516,6 +562,91 @@ TEST(RecordingRun, ClosedPipeEndsTheRunWithAMessage) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(messages.find("standard output was closed"), std::string::npos) << messages;
+}
+
+// A target whose status cannot be read fails like one that cannot be written: one message
+// naming it, exit status 1, nothing left behind.
+TEST(RecordingRun, TargetWhoseStatusCannotBeReadFailsWithAMessage) {
+  const std::string dir = testing::MakeTempDir();
+  fs::create_symlink("loop.gif", dir + "/loop.gif");
+  fs::create_symlink("loop.y4m", dir + "/loop.y4m");
+  fs::create_directory(dir + "/closed");
+  const std::string long_name = dir + "/" + std::string(300, 'a') + ".y4m";
+  struct Case {
+    std::string target;
+    std::string reason;
+    bool locked;  // inside a directory the user may not search
+  };
+  for (const Case& c : {Case{dir + "/loop.gif", "Too many levels of symbolic links", false},
+                        Case{dir + "/loop.y4m", "Too many levels of symbolic links", false},
+                        Case{long_name, "File name too long", false},
+                        Case{dir + "/closed/show.gif", "Permission denied", true}}) {
+    testing::ProgramSetup setup;
+    if (c.locked) {
+      // root may search any directory: the program then runs as nobody.
+      setup.as_nobody = geteuid() == 0;
+      fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec);
+      fs::permissions(dir + "/closed", fs::perms::owner_all);
+    }
+    const auto result = testing::RunProgram({"--display=none", "--frames=2", "--record=" + c.target}, setup);
+    EXPECT_EQ(result.signal, 0) << c.target << ": " << result.err;
+    EXPECT_EQ(result.exit_status, 1) << c.target;
+    EXPECT_EQ(result.err, "chromaspindle: cannot write '" + c.target + "': " + c.reason + "\n") << c.target;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir + "/closed/show.gif"));
+  fs::remove_all(dir);
+}
+
+// Frames of an earlier run in the directory would mix with the new ones: refused, and the
+// earlier frames stay as they were.
+TEST(RecordingRun, DirectoryWithEarlierFramesIsRefused) {
+  const std::string dir = testing::MakeTempDir() + "/frames/";
+  ASSERT_EQ(testing::RunProgram({"--display=none", "--seed=3", "--frames=4", "--record=" + dir}).exit_status, 0);
+  const std::string first = ReadAll(dir + "frame-000001.png");
+  const auto result = testing::RunProgram({"--display=none", "--seed=8", "--frames=2", "--record=" + dir});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "chromaspindle: the directory '" + dir +
+                            "' already holds recorded frames (frame-*.png); record into an empty directory or "
+                            "remove them\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+  EXPECT_EQ(ReadAll(dir + "frame-000001.png"), first);
+  // Other files do not stand in the way.
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  { std::ofstream(dir + "notes.txt") << "kept"; }
+  EXPECT_EQ(testing::RunProgram({"--display=none", "--frames=2", "--record=" + dir}).exit_status, 0);
+  EXPECT_TRUE(fs::exists(dir + "frame-000002.png"));
+  EXPECT_EQ(ReadAll(dir + "notes.txt"), "kept");
+  fs::remove_all(fs::path(dir).parent_path().parent_path());
+}
+
+// With standard output closed, the recording must not get its descriptor: the banner would
+// land in the middle of the file.
+TEST(RecordingRun, ClosedStandardStreamsKeepTheRecordingClean) {
+  const std::string dir = testing::MakeTempDir();
+  for (const bool close_in : {false, true}) {
+    for (const char* name : {"show.gif", "show.y4m"}) {
+      const std::string path = dir + "/" + name;
+      testing::ProgramSetup setup;
+      setup.out = testing::ProgramSetup::Output::Closed;
+      setup.close_in = close_in;
+      const auto result = testing::RunProgram({"--display=none", "--seed=1", "--frames=3", "--record=" + path}, setup);
+      EXPECT_EQ(result.exit_status, 0) << result.err;
+      const std::string data = ReadAll(path);
+      EXPECT_EQ(data.find("Chromaspindle v5"), std::string::npos) << name << (close_in ? " without input" : "");
+      if (std::string(name) == "show.gif") {
+        const testing::GifFile gif = testing::ReadGif(path);
+        EXPECT_TRUE(gif.ok) << gif.error;
+      } else {
+        const Y4mStream stream = ParseY4m(data, 64000);
+        EXPECT_EQ(stream.frames.size(), 3u);
+        EXPECT_NE(stream.frames.back(), "(broken)");
+      }
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(RecordingRun, UnknownTargetFailsBeforeAnythingRuns) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/printable_text.h"
 #include "record/png_writer.h"
 #include "record/y4m_encoder.h"
 
@@ -22,17 +23,35 @@ bool EndsWith(const std::string& text, std::string_view end) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// Whether `directory` holds frames of an earlier recording (frame-*.png).
+bool HoldsFrames(const std::string& directory, std::string& error) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 10 && name.compare(0, 6, "frame-") == 0 && EndsWith(name, ".png")) return true;
+  }
+  if (ec) error = "cannot read the directory " + Quoted(directory) + ": " + ec.message();
+  return false;
+}
+
 bool PrepareDirectory(const std::string& target, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(target, ec);
-  if (ec || !std::filesystem::is_directory(target)) {
-    error = "cannot create the directory '" + target + "': " + (ec ? ec.message() : "not a directory");
+  if (ec || !std::filesystem::is_directory(target, ec)) {
+    error = "cannot create the directory " + Quoted(target) + ": " + (ec ? ec.message() : "not a directory");
     return false;
   }
+  // Frames of an earlier run would mix with the new ones where the new run is shorter.
+  if (HoldsFrames(target, error)) {
+    error = "the directory " + Quoted(target) +
+            " already holds recorded frames (frame-*.png); record into an empty directory or remove them";
+    return false;
+  }
+  if (!error.empty()) return false;
   // A directory we cannot write into fails now, not at the first frame.
   RecordingFile probe;
   if (!probe.Open(target + "probe", error)) {
-    error = "cannot write into the directory '" + target + "'";
+    error = "cannot write into the directory " + Quoted(target);
     return false;
   }
   probe.Discard();
@@ -58,8 +77,8 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
   } else if (target == "-" || EndsWith(target, ".y4m")) {
     format = Format::Y4m;
   } else {
-    error = "cannot record to '" + target +
-            "': name a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - "
+    error = "cannot record to " + Quoted(target) +
+            ": name a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - "
             "for standard output";
     return nullptr;
   }
@@ -72,9 +91,19 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
       error = "standard output is a terminal; send the video into a program (for example '| ffmpeg -i - out.mp4')";
       return nullptr;
     }
-  } else if (format != Format::PngFrames && std::filesystem::is_directory(target)) {
-    error = "cannot record to '" + target + "': it is a directory";
-    return nullptr;
+  } else if (format != Format::PngFrames) {
+    // A name whose status cannot be read (a directory that may not be searched, a loop of
+    // symbolic links, a name too long) fails here like one that cannot be written.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(target, ec);
+    if (ec && status.type() != std::filesystem::file_type::not_found) {
+      error = "cannot write " + Quoted(target) + ": " + ec.message();
+      return nullptr;
+    }
+    if (std::filesystem::is_directory(status)) {
+      error = "cannot record to " + Quoted(target) + ": it is a directory";
+      return nullptr;
+    }
   }
   // A reader that goes away, or a file that may grow no more, shows as a failed write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -148,7 +177,7 @@ bool Recorder::Start(const std::string& target, std::string& error) {
       video_ = VideoEncoder::Open(video_kind_, layout_.Width(), layout_.Height(),
                                   fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond, file_, error);
       if (!video_) {
-        error = "cannot record to '" + target + "': " + error;
+        error = "cannot record to " + Quoted(target) + ": " + error;
         file_.Discard();
         return false;
       }
@@ -307,7 +336,7 @@ bool Recorder::WritePng(const Frame& frame, std::string& error) {
   const std::string path = directory_ + name;
   std::string reason;
   if (!WritePalettePng(picture_, bytes_, reason)) {
-    error = "cannot write '" + path + "': " + reason;
+    error = "cannot write " + Quoted(path) + ": " + reason;
     return false;
   }
   RecordingFile file;
@@ -322,7 +351,7 @@ bool Recorder::WritePicture(std::string& error) {
   DrawRecordingPicture(held_[0], layout_, picture_);
   std::string reason;
   if (!WritePalettePng(picture_, bytes_, reason)) {
-    error = "cannot write '" + file_.Target() + "': " + reason;
+    error = "cannot write " + Quoted(file_.Target()) + ": " + reason;
     return false;
   }
   return file_.Write(bytes_.data(), bytes_.size(), error);
@@ -363,7 +392,7 @@ bool Recorder::Finish(std::string& error) {
                                                : std::string_view());
       if (!kept.empty()) {
         std::lock_guard lock(mutex_);
-        error_ += "; the frames recorded until then are in '" + kept + "'";
+        error_ += "; the frames recorded until then are in " + Quoted(kept);
       }
     }
   }

@@ -10,7 +10,21 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/printable_text.h"
+
 namespace chroma {
+
+namespace {
+// The process's file creation mask, read once before main() while there is one thread:
+// reading it means setting it, and a moment with another mask would touch files that other
+// threads create meanwhile.
+mode_t ReadCreationMask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+const mode_t kCreationMask = ReadCreationMask();
+}  // namespace
 
 std::string PartialName(const std::string& target) {
   const std::size_t slash = target.rfind('/');
@@ -29,7 +43,7 @@ RecordingFile::~RecordingFile() {
 }
 
 std::string RecordingFile::Describe() const {
-  return standard_output_ ? std::string("standard output") : "'" + target_ + "'";
+  return standard_output_ ? std::string("standard output") : Quoted(target_);
 }
 
 bool RecordingFile::Open(const std::string& target, std::string& error) {
@@ -52,9 +66,7 @@ bool RecordingFile::Open(const std::string& target, std::string& error) {
   }
   temporary_ = buffer.data();
   // The permissions of a file created the ordinary way (mkstemp makes it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
+  ::fchmod(fd_, 0666 & ~kCreationMask);
   return true;
 }
 
