@@ -1,8 +1,14 @@
 #include "backend/console_lines.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 namespace chroma {
+
+namespace {
+std::atomic<int> gWriteError{0};
+}  // namespace
 
 void ConsoleLines::Flush(bool out_to_stderr) {
   for (const auto& [stream, line] : lines_) Print(stream, line, out_to_stderr);
@@ -11,9 +17,15 @@ void ConsoleLines::Flush(bool out_to_stderr) {
 
 void ConsoleLines::Print(OutputStream stream, std::string_view line, bool out_to_stderr) {
   std::FILE* file = (stream == OutputStream::Err || out_to_stderr) ? stderr : stdout;
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fputc('\n', file);
-  std::fflush(file);
+  errno = 0;
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+                       std::fputc('\n', file) != EOF && std::fflush(file) == 0;
+  if (!written) {
+    int expected = 0;
+    gWriteError.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+  }
 }
+
+int ConsoleLines::WriteError() { return gWriteError.load(); }
 
 }  // namespace chroma

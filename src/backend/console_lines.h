@@ -21,6 +21,8 @@ class ConsoleLines {
 
   // Writes one line at once, with the same choice of stream.
   static void Print(OutputStream stream, std::string_view line, bool out_to_stderr = false);
+  // Why a line could not be written (the errno of the first failed write), 0 if all were.
+  static int WriteError();
 
  private:
   std::vector<std::pair<OutputStream, std::string>> lines_;

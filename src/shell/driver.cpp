@@ -1,9 +1,15 @@
 #include "shell/driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "backend/console_lines.h"
 #include "palette/palette.h"
 #include "patterns/trig_tables.h"
 #include "platform/options.h"
@@ -78,12 +84,33 @@ int RunDriver(const Options& options) {
   ThePlatform().WriteLine(OutputStream::Out, kBanner);
   ThePlatform().WriteLine(OutputStream::Out, "");
   if (Settings.Quotes == "On") FarewellQuote();
-  return ClosePlatform(0);
+  const int status = ClosePlatform(0);
+  if (const int error = ConsoleLines::WriteError(); error != 0) {
+    std::fprintf(stderr, "chromaspindle: cannot write the banner: %s\n", std::strerror(error));
+    return 1;
+  }
+  return status;
+}
+
+// Descriptors 0, 1 and 2 are open from here on (to /dev/null where they were closed), so no
+// file the program opens can take the place of a standard stream and receive its text.
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as the ones below it are open.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened != fd) {
+      constexpr char kMessage[] = "chromaspindle: cannot open /dev/null for a closed standard stream\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+      _exit(1);
+    }
+  }
 }
 
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  OpenStandardDescriptors();
   Options options;
   std::vector<std::string> settings_arguments;
   switch (ParseOptions(argc, argv, options, settings_arguments)) {
