@@ -41,6 +41,9 @@ TEST(KeyScript, NamedKeysWaitsAndBraces) {
   EXPECT_FALSE(ParseKeyScript("{Nope}", error));
   EXPECT_FALSE(ParseKeyScript("{End", error));
   EXPECT_FALSE(ParseKeyScript("{wait x}", error));
+  EXPECT_TRUE(ParseKeyScript("{wait 4294967295}", error));
+  EXPECT_FALSE(ParseKeyScript("{wait 4294967296}", error));
+  EXPECT_EQ(error, "bad {wait N} in --keys: N is a whole number 0..4294967295");
 }
 
 TEST(HeadlessPlatform, KeysWaitForTheirTurn) {
@@ -150,6 +153,71 @@ TEST(HeadlessRun, RecordTextIncludesThePatternScreen) {
     if (text_on_top && empty_below) ++pattern_screens;
   }
   EXPECT_GE(pattern_screens, 1);
+}
+
+// The number of frame-*.png files in a directory.
+long CountFrames(const std::string& dir) {
+  return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+}
+
+// A key script that runs out while a text screen waits for a key ends the run there (the
+// screen gets Space), and --frames counts the refreshes of a text screen, so a run that
+// stays on one ends too.
+struct ScreenRunCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const ScreenRunCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessScreenRun : public ::testing::TestWithParam<ScreenRunCase> {};
+
+TEST_P(HeadlessScreenRun, EndsWithTheBanner) {
+  const ScreenRunCase& c = GetParam();
+  std::vector<std::string> arguments = {"--display=none", "--seed=3", "Quotes:Off"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  testing::ProgramSetup setup;
+  setup.time_limit_seconds = 30;  // the run takes a fraction of a second
+  const auto result = testing::RunProgram(arguments, setup);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "Chromaspindle v5\n\n");
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessScreenRun,
+    ::testing::Values(ScreenRunCase{"settings_script_runs_out", {"--keys=O"}},
+                      ScreenRunCase{"settings_script_runs_out_frames", {"--keys=O", "--frames=10"}},
+                      ScreenRunCase{"end_key_opens_settings", {"--keys={End}"}},
+                      ScreenRunCase{"pattern_script_runs_out", {"--keys=P"}},
+                      ScreenRunCase{"settings_after_keys", {"--keys=O5]=", "--frames=1000"}},
+                      ScreenRunCase{"settings_frames_count", {"--keys=O{wait 4294967295}x", "--frames=30"}},
+                      ScreenRunCase{"pattern_frames_count", {"--keys=P{wait 4294967295}x", "--frames=30"}}),
+    [](const ::testing::TestParamInfo<ScreenRunCase>& info) { return std::string(info.param.name); });
+
+// With --record-text the refreshes of the screen are recorded, and --frames ends the run
+// after that many frames shown, text refreshes among them.
+TEST(HeadlessRun, FramesCountOnATextScreen) {
+  const std::string dir = testing::MakeTempDir() + "/";
+  const auto result = testing::RunProgram({"--display=none", "--seed=3", "--frames=30", "--keys=O{wait 1000}x",
+                                           "--record-text", "--record=" + dir});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  // One graphics frame, the screen as it opens, its refreshes up to frame 30; then the
+  // picture back, the next show's first frame and the text mode of the exit.
+  EXPECT_GE(CountFrames(dir), 30);
+  EXPECT_LE(CountFrames(dir), 35);
+  std::filesystem::remove_all(dir);
+}
+
+// Waits in a row add up to at most the largest wait, never wrapping around to a short one.
+TEST(HeadlessRun, WaitsSaturate) {
+  const std::string dir = testing::MakeTempDir() + "/";
+  const auto result =
+      testing::RunProgram({"--display=none", "--frames=5", "--keys={wait 4294967295}{wait 2} ", "--record=" + dir});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(CountFrames(dir), 5);  // Space never came: --frames ended the run
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessRun, UnwritableRecordingFailsBeforeAnythingRuns) {

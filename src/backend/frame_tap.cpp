@@ -19,7 +19,7 @@ void FrameTap::RecordFrame(double seconds) {
   ++frames_;
   pixels_changed_ = true;
   Record(false, seconds);
-  if (frame_limit_ != 0 && frames_ >= frame_limit_) RequestQuit();
+  QuitAtTheLimit();
   if (duration_ > 0) {
     if (frames_ == 1) first_seconds_ = last_seconds_ = seconds;
     // The run ends with the frame that fills the duration, counting it as lasting as long as
@@ -47,6 +47,18 @@ const Frame& FrameTap::CurrentFrame() {
     ++captures_;
   }
   return *frame_;
+}
+
+void FrameTap::RecordTextRefreshes(std::uint64_t count, double seconds) {
+  if (count == 0) return;
+  Record(true, seconds);
+  text_refreshes_ += count;
+  QuitAtTheLimit();
+  if (duration_ > 0 && frames_ > 0 && seconds - first_seconds_ >= duration_ - 1e-9) RequestQuit();
+}
+
+void FrameTap::QuitAtTheLimit() {
+  if (frame_limit_ != 0 && frames_ + text_refreshes_ >= frame_limit_) RequestQuit();
 }
 
 void FrameTap::Record(bool text_only, double seconds) {

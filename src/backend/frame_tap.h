@@ -1,8 +1,8 @@
 // What every back end does with what it shows, whatever the display: keep the one frame
 // value every output reads (captured from the display state only when that changed), count
-// the frame copies, hand frames to the recorder, and end the run once --frames frames have
-// been shown or --duration has passed on the display's clock. A recording that fails to
-// write ends the run too, through the normal exit.
+// the frame copies and the refreshes of a text screen, hand frames to the recorder, and end
+// the run once --frames frames have been shown or --duration has passed on the display's
+// clock. A recording that fails to write ends the run too, through the normal exit.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,10 @@ class FrameTap {
   // The text screen may have changed (a mode switch, a retrace wait): recorded with
   // --record-text.
   void RecordTextScreen(double seconds);
+  // `count` refreshes of the text mode went by, the last at `seconds`: recorded like
+  // RecordTextScreen, and each counts toward --frames (and the time toward --duration), so a
+  // run that stays on a text screen ends too.
+  void RecordTextRefreshes(std::uint64_t count, double seconds);
   // The visible screen was drawn on outside a frame copy (a texture rendering marks its
   // progress there).
   void MarkPixelsChanged() { pixels_changed_ = true; }
@@ -45,6 +49,7 @@ class FrameTap {
 
  private:
   std::uint64_t frames_ = 0;
+  std::uint64_t text_refreshes_ = 0;
   std::uint64_t frame_limit_;  // 0: none
   double duration_;            // 0: none
   double first_seconds_ = 0;   // when the first frame was shown
@@ -59,6 +64,7 @@ class FrameTap {
   bool pixels_changed_ = true;
 
   void Record(bool text_only, double seconds);
+  void QuitAtTheLimit();
 };
 
 }  // namespace chroma

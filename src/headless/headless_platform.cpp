@@ -1,10 +1,12 @@
 #include "headless/headless_platform.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "backend/console_lines.h"
 #include "backend/wall_clock.h"
 #include "platform/quit_request.h"
+#include "video/display_mode.h"
 
 namespace chroma {
 
@@ -15,7 +17,10 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::vector<ScriptSte
       stats_(options.stats),
       tap_(options, std::move(recorder)) {}
 
-void HeadlessPlatform::ModeChanged() { tap_.RecordTextScreen(Seconds()); }
+void HeadlessPlatform::ModeChanged() {
+  text_mode_ = CurrentDisplayMode() == DisplayMode::Text;
+  tap_.RecordTextScreen(Seconds());
+}
 
 void HeadlessPlatform::PresentFrame() {
   ticks_ += kTicksPerRefresh;
@@ -24,13 +29,21 @@ void HeadlessPlatform::PresentFrame() {
 
 void HeadlessPlatform::WaitRetrace() {
   if (QuitRequested()) return;
-  ticks_ = (ticks_ / kTicksPerRefresh + 1) * kTicksPerRefresh;
-  tap_.RecordTextScreen(Seconds());
+  Advance((ticks_ / kTicksPerRefresh + 1) * kTicksPerRefresh - ticks_);
+  if (!text_mode_) tap_.RecordTextScreen(Seconds());
+}
+
+void HeadlessPlatform::Advance(std::uint64_t ticks) {
+  const std::uint64_t refreshes_before = ticks_ / kTicksPerRefresh;
+  ticks_ += ticks;
+  if (text_mode_) tap_.RecordTextRefreshes(ticks_ / kTicksPerRefresh - refreshes_before, Seconds());
 }
 
 void HeadlessPlatform::SkipWaits() {
   while (next_key_ < keys_.size() && keys_[next_key_].kind == ScriptStep::Kind::Wait) {
-    hold_ += keys_[next_key_].value;
+    // Waits in a row add up, and stop at the largest wait rather than wrap around.
+    const unsigned wait = keys_[next_key_].value;
+    hold_ = wait > std::numeric_limits<unsigned>::max() - hold_ ? std::numeric_limits<unsigned>::max() : hold_ + wait;
     ++next_key_;
   }
 }
@@ -41,7 +54,14 @@ bool HeadlessPlatform::KeyPressed() {
     --hold_;
     return false;
   }
-  return next_key_ < keys_.size();
+  if (next_key_ < keys_.size()) return true;
+  // A text screen waits for a key, and none will come: the run ends there (the screen
+  // gets Space).
+  if (text_mode_) {
+    RequestQuit();
+    return true;
+  }
+  return false;
 }
 
 char HeadlessPlatform::ReadKey() {
@@ -62,8 +82,7 @@ std::uint64_t HeadlessPlatform::ClockSeed() { return ClockSeedNow(); }
 
 void HeadlessPlatform::Wait(unsigned ms) {
   if (QuitRequested()) return;
-  ticks_ += static_cast<std::uint64_t>(ms) * (kTicksPerSecond / 1000);
-  tap_.RecordTextScreen(Seconds());
+  Advance(static_cast<std::uint64_t>(ms) * (kTicksPerSecond / 1000));
 }
 
 void HeadlessPlatform::WriteLine(OutputStream stream, std::string_view line) {

@@ -1,6 +1,8 @@
 // The headless back end (--display=none): no window and no terminal. It runs on a virtual
 // clock that advances by each wait of the program and by 1/70 s for each frame shown,
-// without waiting in real time; keys come from the --keys script; frames go to the recorder.
+// without waiting in real time; keys come from the --keys script (a text screen that waits
+// for a key once the script has run out gets Space and the run ends); frames go to the
+// recorder.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,12 @@ class HeadlessPlatform final : public Platform {
   std::size_t next_key_ = 0;
   unsigned hold_ = 0;             // key tests left before the next key is waiting
   bool stats_;                    // --stats
+  bool text_mode_ = false;        // a text screen is up (since the last mode change)
   FrameTap tap_;
 
   void SkipWaits();
+  // Moves the clock on; the refreshes that pass on a text screen count as frames shown.
+  void Advance(std::uint64_t ticks);
 };
 
 }  // namespace chroma
