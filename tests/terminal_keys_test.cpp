@@ -42,6 +42,8 @@ TEST_P(KeyDecoderTable, DecodesWholeAndSplit) {
 const Case kCases[] = {
     {"plain", "aO p!@\":", "aO p!@\":"},
     {"enter_tab_backspace", "\r\t\x7f\b", "\r\t\b\b"},
+    // Ctrl-Space sends NUL: no key, and the byte after it is no scan code.
+    {"ctrl_space_has_no_key", std::string("a\0H\0\x1bOA", 7), "aH" + Scan(72)},
     // xterm normal and application cursor keys, with and without modifiers
     {"arrows_csi", "\x1b[A\x1b[B\x1b[C\x1b[D", Scan(72) + Scan(80) + Scan(77) + Scan(75)},
     {"arrows_ss3", "\x1bOA\x1bOB\x1bOC\x1bOD", Scan(72) + Scan(80) + Scan(77) + Scan(75)},

@@ -117,6 +117,8 @@ void KeyDecoder::Plain(unsigned char b, std::string& keys) {
     interrupt_ = true;
   } else if (b == 0x1A) {
     suspend_ = true;  // Ctrl-Z
+  } else if (b == 0x00) {
+    // Ctrl-Space or Ctrl-@: no key here, and a 0 would make the next key read as a scan code.
   } else if (b == 0x7F) {
     keys.push_back('\b');  // the Backspace key of most terminals
   } else if (b < 0x80) {
