@@ -127,13 +127,12 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* os) { PrintArguments(c.arguments, os); }
 
-const std::string kUsageLine =
-    "usage: chromaspindle [Key:Value ...] [--display=auto|window|terminal|none] [--option ...]\n";
+const std::string kTryHelp = "usage: chromaspindle [OPTION ...] [Key:Value ...]\nTry 'chromaspindle --help'.\n";
 
 // The message of a bad option value: what was given (control bytes shown as \xNN) and what
 // the value has to be.
 std::string BadValue(const std::string& shown, const std::string& allowed) {
-  return "chromaspindle: bad value in '" + shown + "': " + allowed + "\n" + kUsageLine;
+  return "chromaspindle: bad value in '" + shown + "': " + allowed + "\n" + kTryHelp;
 }
 
 class CommandLineRunTest : public ::testing::TestWithParam<RunCase> {};
@@ -181,15 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         // User text in a message never reaches the terminal as control bytes: C0, DEL, C1 and
         // bytes that are not UTF-8 are shown as \xNN; other UTF-8 text stays as it is.
         RunCase{{"--bogus\x1b]0;X\x07\x1b[2J"},
-                "chromaspindle: unknown option '--bogus\\x1b]0;X\\x07\\x1b[2J'\n" + kUsageLine, 2, false},
+                "chromaspindle: unknown option '--bogus\\x1b]0;X\\x07\\x1b[2J'\n" + kTryHelp, 2, false},
         RunCase{{"--f\x7f\xc2\x9b" "2J\x9b\xff-\xc3\xa9\xe2\x96\x80"},
-                "chromaspindle: unknown option '--f\\x7f\\xc2\\x9b2J\\x9b\\xff-\xc3\xa9\xe2\x96\x80'\n" + kUsageLine,
+                "chromaspindle: unknown option '--f\\x7f\\xc2\\x9b2J\\x9b\\xff-\xc3\xa9\xe2\x96\x80'\n" + kTryHelp,
                 2, false},
         RunCase{{"--keys={\x1b[2J}"},
                 BadValue("--keys={\\x1b[2J}", "unknown key {\\x1b[2J} in --keys"), 2, false},
         RunCase{{"--record=\x1b[2J.avi"},
-                "chromaspindle: cannot record to '\\x1b[2J.avi': name a directory ending in '/', a FILE.gif, "
-                "a FILE.y4m or - for standard output\n",
+                "chromaspindle: cannot record to '\\x1b[2J.avi': name a directory ending in '/', a FILE.png, "
+                "a FILE.gif, a FILE.y4m or - for standard output\n",
                 1, false},
         RunCase{{"--record=/nonexistent/\x1b]0;X\x07.gif"},
                 "chromaspindle: cannot write '/nonexistent/\\x1b]0;X\\x07.gif': No such file or directory\n", 1,
@@ -205,7 +204,6 @@ TEST(CommandLineRunTest, FailedBannerWriteFails) {
 }
 
 // Options with a value in the space form, one dash, the end of the options, and the messages.
-const std::string kTryHelp = "usage: chromaspindle [OPTION ...] [Key:Value ...]\nTry 'chromaspindle --help'.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Conventions, CommandLineRunTest,
@@ -219,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"-x", "Delay:5"}, "chromaspindle: unknown option '-x'\n" + kTryHelp, 2, false},
         RunCase{{"-Delay:5"}, "chromaspindle: unknown option '-Delay:5'\n" + kTryHelp, 2, false},
         RunCase{{"--scale"}, "chromaspindle: option '--scale' needs a value\n" + kTryHelp, 2, false},
-        RunCase{{"--scale", "99"}, "chromaspindle: bad value in '--scale 99'\n" + kTryHelp, 2, false},
-        RunCase{{"-fps", "x"}, "chromaspindle: bad value in '-fps x'\n" + kTryHelp, 2, false},
+        RunCase{{"--scale", "99"}, "chromaspindle: bad value in '--scale 99': a whole number 1..16\n" + kTryHelp, 2, false},
+        RunCase{{"-fps", "x"}, "chromaspindle: bad value in '-fps x': a whole number 0..1000 (0: no cap)\n" + kTryHelp, 2, false},
         RunCase{{"--stats=1"}, "chromaspindle: option '--stats' takes no value\n" + kTryHelp, 2, false},
         RunCase{{"--", "--scale", "99"}, "", 0, true}));
 

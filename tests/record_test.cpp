@@ -603,7 +603,7 @@ TEST(RecordingRun, TargetWhoseStatusCannotBeReadFailsWithAMessage) {
 TEST(RecordingRun, DirectoryWithEarlierFramesIsRefused) {
   const std::string dir = testing::MakeTempDir() + "/frames/";
   ASSERT_EQ(testing::RunProgram({"--display=none", "--seed=3", "--frames=4", "--record=" + dir}).exit_status, 0);
-  const std::string first = ReadAll(dir + "frame-000001.png");
+  const std::string first = testing::ReadFile(dir + "frame-000001.png");
   const auto result = testing::RunProgram({"--display=none", "--seed=8", "--frames=2", "--record=" + dir});
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "chromaspindle: the directory '" + dir +
@@ -611,14 +611,14 @@ TEST(RecordingRun, DirectoryWithEarlierFramesIsRefused) {
                             "remove them\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
-  EXPECT_EQ(ReadAll(dir + "frame-000001.png"), first);
+  EXPECT_EQ(testing::ReadFile(dir + "frame-000001.png"), first);
   // Other files do not stand in the way.
   fs::remove_all(dir);
   fs::create_directories(dir);
   { std::ofstream(dir + "notes.txt") << "kept"; }
   EXPECT_EQ(testing::RunProgram({"--display=none", "--frames=2", "--record=" + dir}).exit_status, 0);
   EXPECT_TRUE(fs::exists(dir + "frame-000002.png"));
-  EXPECT_EQ(ReadAll(dir + "notes.txt"), "kept");
+  EXPECT_EQ(testing::ReadFile(dir + "notes.txt"), "kept");
   fs::remove_all(fs::path(dir).parent_path().parent_path());
 }
 
@@ -632,9 +632,10 @@ TEST(RecordingRun, ClosedStandardStreamsKeepTheRecordingClean) {
       testing::ProgramSetup setup;
       setup.out = testing::ProgramSetup::Output::Closed;
       setup.close_in = close_in;
-      const auto result = testing::RunProgram({"--display=none", "--seed=1", "--frames=3", "--record=" + path}, setup);
+      const auto result = testing::RunProgram(
+          {"--display=none", "--seed=1", "--frames=3", "--aspect=square", "--record=" + path}, setup);
       EXPECT_EQ(result.exit_status, 0) << result.err;
-      const std::string data = ReadAll(path);
+      const std::string data = testing::ReadFile(path);
       EXPECT_EQ(data.find("Chromaspindle v5"), std::string::npos) << name << (close_in ? " without input" : "");
       if (std::string(name) == "show.gif") {
         const testing::GifFile gif = testing::ReadGif(path);

@@ -1,7 +1,8 @@
 // A whole headless run through both text screens, in-process so that the settings and the
 // pattern flags it leaves behind can be read: O opens the settings screen, four "2" raise
 // Delay to 4, Space closes it; P opens the pattern screen, "]" selects pattern 1, "x"
-// switches it off, Space closes it; the frame limit then ends the run normally.
+// switches it off, Space closes it; the frame limit (which counts the refreshes of the text
+// screens too) then ends the run normally.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,7 @@ namespace chroma {
 namespace {
 
 TEST(ScreensRun, SettingsAndPatternKeysTakeEffectAndTheRunEndsNormally) {
-  std::vector<std::string> args = {"chromaspindle", "--display=none", "--keys=O2222 P]x ", "--frames=20"};
+  std::vector<std::string> args = {"chromaspindle", "--display=none", "--keys=O2222 P]x ", "--frames=100"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -50,6 +50,7 @@ int ClosePlatform(int status) {
 // palette, shows patterns and the screens asked for until Space, then says goodbye.
 // Returns the exit status.
 int RunDriver(const Options& options) {
+  const bool output_to_terminal = ::isatty(STDOUT_FILENO) == 1;
   ClearTextScreen();
   Randomize(options.seed ? *options.seed : ThePlatform().ClockSeed());
   Settings.Pattern = static_cast<std::uint8_t>(RandomBelow(kPatternCount));
@@ -85,7 +86,9 @@ int RunDriver(const Options& options) {
   ThePlatform().WriteLine(OutputStream::Out, "");
   if (Settings.Quotes == "On") FarewellQuote();
   const int status = ClosePlatform(0);
-  if (const int error = ConsoleLines::WriteError(); error != 0) {
+  // A banner that did not reach its file or pipe fails the run. A terminal that refuses it
+  // has gone away (hung up, which ended the run): there is nobody left to tell.
+  if (const int error = ConsoleLines::WriteError(); error != 0 && !output_to_terminal) {
     std::fprintf(stderr, "chromaspindle: cannot write the banner: %s\n", std::strerror(error));
     return 1;
   }
