@@ -5,11 +5,13 @@
 //    of a key without a character;
 //  - all input is consumed: at most a short escape sequence is held, and nothing once the
 //    escape timeout has passed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "known_keys.h"
 #include "terminal/key_decoder.h"
 
 namespace {
@@ -19,20 +21,11 @@ struct Decoded {
   bool interrupt = false;
 };
 
-bool KnownScanCode(unsigned char code) {
-  using namespace chroma::scan;
-  for (const char known : {kHome, kUp, kPageUp, kLeft, kRight, kEnd, kDown, kPageDown, kInsert, kDelete, kF11,
-                           kF12, static_cast<char>(15) /* Shift+Tab */}) {
-    if (code == static_cast<unsigned char>(known)) return true;
-  }
-  return code >= static_cast<unsigned char>(kF1) && code < static_cast<unsigned char>(kF1) + 10;
-}
-
 void CheckKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto key = static_cast<unsigned char>(keys[i]);
     if (key == 0) {
-      if (i + 1 >= keys.size() || !KnownScanCode(static_cast<unsigned char>(keys[i + 1]))) std::abort();
+      if (i + 1 >= keys.size() || !chroma::fuzzing::KnownScanCode(static_cast<std::uint8_t>(keys[i + 1]))) std::abort();
       ++i;
     } else if (key > 127) {
       std::abort();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "known_keys.h"
 #include "platform/key_script.h"
 #include "platform/printable_text.h"
 
@@ -21,14 +22,6 @@ constexpr std::string_view kUnknownStart = "unknown key {";
 constexpr std::string_view kUnknownEnd = "} in --keys";
 
 bool Printable(std::string_view text) { return chroma::PrintableText(text) == text; }
-
-bool KnownScanCode(unsigned code) {
-  for (const unsigned known : {59u, 60u, 61u, 62u, 63u, 64u, 65u, 66u, 67u, 68u, 133u, 134u, 71u, 72u, 73u, 75u,
-                               77u, 79u, 80u, 81u, 82u, 83u}) {
-    if (code == known) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -64,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (step.value > 255) std::abort();
     if (step.value == 0) {
       if (i + 1 >= steps->size() || (*steps)[i + 1].kind != chroma::ScriptStep::Kind::Key ||
-          !KnownScanCode((*steps)[i + 1].value)) {
+          (*steps)[i + 1].value > 255 ||
+          !chroma::fuzzing::KnownScanCode(static_cast<std::uint8_t>((*steps)[i + 1].value))) {
         std::abort();
       }
       ++i;

@@ -34,6 +34,7 @@
 #include "platform/platform.h"
 #include "platform/quit_request.h"
 #include "record/recorder.h"
+#include "video/display_mode.h"
 #include "video/frame.h"
 
 namespace chroma {
@@ -45,6 +46,7 @@ class LivePlatform : public Platform {
 
   void ModeChanged() final {
     tap_.RecordTextScreen(Seconds());
+    text_refreshes_seen_ = TextRefreshesSinceStart();
     ShowIfDue(Clock::now());
   }
 
@@ -70,7 +72,7 @@ class LivePlatform : public Platform {
   void WaitRetrace() final {
     if (QuitRequested()) return;
     WaitUntil(NextTextRefresh(start_, Clock::now()), false);
-    tap_.RecordTextScreen(Seconds());
+    CountTextRefreshes();
   }
 
   void Refresh() final {
@@ -113,7 +115,7 @@ class LivePlatform : public Platform {
       return;
     }
     WaitUntil(Clock::now() + std::chrono::milliseconds(ms), false);
-    tap_.RecordTextScreen(Seconds());
+    CountTextRefreshes();
   }
 
   void WriteLine(OutputStream stream, std::string_view line) final {
@@ -144,6 +146,7 @@ class LivePlatform : public Platform {
     start_ = Clock::now();
     next_show_ = start_;
     frame_returned_ = start_;
+    text_refreshes_seen_ = 0;
     holds_lines_ = true;
   }
   // Shows come `show_interval` apart at most; with `frames_wait` a frame copy waits for the
@@ -174,6 +177,7 @@ class LivePlatform : public Platform {
   Clock::duration show_interval_{};
   Clock::time_point next_show_ = start_;
   std::uint64_t shown_captures_ = 0;  // the frame capture the display shows
+  std::uint64_t text_refreshes_seen_ = 0;  // refreshes of the text mode counted, since start_
   Clock::time_point last_pump_{};
 
   std::vector<double> compose_us_;
@@ -182,6 +186,22 @@ class LivePlatform : public Platform {
 
   Display& Self() { return static_cast<Display&>(*this); }
   double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+  std::uint64_t TextRefreshesSinceStart() const {
+    return static_cast<std::uint64_t>((Clock::now() - start_) / PerSecond(kTextRefreshRate));
+  }
+  // On a text screen, the refreshes that went by since the last count are frames shown; the
+  // screen is recorded either way.
+  void CountTextRefreshes() {
+    if (CurrentDisplayMode() != DisplayMode::Text) return;
+    const std::uint64_t now = TextRefreshesSinceStart();
+    if (now > text_refreshes_seen_) {
+      tap_.RecordTextRefreshes(now - text_refreshes_seen_, Seconds());
+    } else {
+      tap_.RecordTextScreen(Seconds());
+    }
+    text_refreshes_seen_ = now;
+  }
 
   bool Changed() { return Self().Redraw() || tap_.Stale() || tap_.Captures() != shown_captures_; }
 
