@@ -222,6 +222,17 @@ TEST_F(TerminalDisplay, SmallTerminalGetsAMessageUntilEnlarged) {
   run.ExpectCleanExit(0);
 }
 
+// --frames counts the refreshes of a text screen too: a run left on the settings screen
+// ends by itself.
+TEST_F(TerminalDisplay, FramesCountOnTheSettingsScreen) {
+  TerminalRun run("--frames=600 Quotes:Off");
+  run.ExpectShowRunning();
+  run.Keys("O");
+  ASSERT_TRUE(run.ScreenHas("Chromaspindle Config", 10)) << run.Screen();
+  ASSERT_TRUE(run.Finished(60)) << run.Screen();
+  run.ExpectCleanExit(0);
+}
+
 // A lone Esc arrives as a key of its own after a short wait: on the pattern screen it
 // switches the selected pattern off; an arrow key (two keys, 0 and its scan code) switches
 // it twice and leaves it off, where its raw bytes would have moved the selection ('[').
