@@ -22,7 +22,18 @@ constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // alternate screen off.
 constexpr char kRestoreBytes[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+// The signals that end the process by default, but for the quit requests (SIGINT, SIGTERM,
+// SIGHUP): a crash, or a signal the program has no use for. Each restores the terminal, then
+// ends the process as it would have. One the program ignores (a recording ignores SIGPIPE
+// and SIGXFSZ) stays ignored.
+constexpr int kEndingSignals[] = {SIGSEGV, SIGBUS,  SIGABRT,   SIGFPE,  SIGILL,  SIGQUIT, SIGTRAP,
+                                  SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM, SIGPIPE, SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGXFSZ,   SIGPOLL, SIGPWR,  SIGSTKFLT};
+constexpr int kLastSignal = 64;  // real-time signals SIGRTMIN..SIGRTMAX end the process too
+
+// The handlers replaced, by signal number; `installed` marks those we put in place.
+struct sigaction gOldEnding[kLastSignal + 1];
+bool gInstalled[kLastSignal + 1];
 
 std::atomic<int> gTaken{0};   // 1 while the terminal is in full-screen mode
 std::atomic<int> gResized{0};
@@ -32,12 +43,11 @@ int gOutFd = -1;
 bool gHaveSettings = false;
 termios gSaved{};
 termios gRaw{};  // the settings while taken
-struct sigaction gOldFatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 struct sigaction gOldWinch;
 struct sigaction gOldStop;
 struct sigaction gOldContinue;
 
-extern "C" void OnFatalSignal(int signal_number) {
+extern "C" void OnEndingSignal(int signal_number) {
   RestoreTerminalNow();
   // The handler was reset to the default on entry: this ends the process as the signal would.
   raise(signal_number);
@@ -105,6 +115,23 @@ extern "C" void OnContinue(int) {
   errno = saved_errno;
 }
 
+void InstallEndingHandler(int signal_number) {
+  if (signal_number <= 0 || signal_number > kLastSignal) return;
+  struct sigaction ending {};
+  ending.sa_handler = OnEndingSignal;
+  sigemptyset(&ending.sa_mask);
+  // The default is back on entry, and raising the signal again inside the handler acts at once.
+  ending.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  if (sigaction(signal_number, &ending, &gOldEnding[signal_number]) == 0) gInstalled[signal_number] = true;
+}
+
+void InstallEndingHandlers() {
+  for (const int signal_number : kEndingSignals) InstallEndingHandler(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) InstallEndingHandler(signal_number);
+}
+
 }  // namespace
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -146,13 +173,7 @@ bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
   gOutFd = out_fd;
   gHaveSettings = isatty(in_fd) && tcgetattr(in_fd, &gSaved) == 0;
 
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  fatal.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
-    sigaction(kFatalSignals[i], &fatal, &gOldFatal[i]);
-  }
+  InstallEndingHandlers();
   struct sigaction winch {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
@@ -180,8 +201,9 @@ void LeaveTerminalMode() {
   // Keys typed ahead are dropped rather than handed to the shell.
   if (gHaveSettings) tcsetattr(gInFd, TCSAFLUSH, &gSaved);
   SetEmergencyRestore(nullptr);
-  for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
-    sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
+  for (int signal_number = 1; signal_number <= kLastSignal; ++signal_number) {
+    if (gInstalled[signal_number]) sigaction(signal_number, &gOldEnding[signal_number], nullptr);
+    gInstalled[signal_number] = false;
   }
   sigaction(SIGWINCH, &gOldWinch, nullptr);
   sigaction(SIGTSTP, &gOldStop, nullptr);

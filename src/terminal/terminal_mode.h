@@ -1,10 +1,11 @@
 // The terminal's full-screen mode: alternate screen, hidden cursor, raw input without echo,
 // and its restoration on every way out. The restore bytes and the saved terminal settings
 // are ready before anything changes, and restoring uses write(2) and tcsetattr only, so it
-// also runs inside a signal handler: a fatal signal (SIGSEGV, SIGBUS, SIGABRT, SIGFPE,
-// SIGILL) restores the terminal and is then raised again; the second SIGINT restores it
-// before the process ends. SIGTSTP (and Ctrl-Z) gives the terminal back before the
-// program stops; SIGCONT takes it again.
+// also runs inside a signal handler: every signal that ends the process by default (a crash
+// such as SIGSEGV, or SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, a real-time signal, ...) restores
+// the terminal and is then raised again, so the process ends as that signal would; the
+// second SIGINT restores it before the process ends. SIGTSTP (and Ctrl-Z) gives the
+// terminal back before the program stops; SIGCONT takes it again.
 #pragma once
 
 #include <cstddef>
