@@ -1,6 +1,6 @@
 // Fuzzes the terminal's key decoder with any bytes, fed whole, byte by byte and in pieces
 // cut where the first byte says. Beyond crashes and undefined behaviour it checks that
-//  - the cut makes no difference: the same keys and the same Ctrl-C each time;
+//  - the cut makes no difference: the same keys, Ctrl-C and Ctrl-Z each time;
 //  - every key is one the program knows: a character 1..127, or 0 followed by the scan code
 //    of a key without a character;
 //  - all input is consumed: at most a short escape sequence is held, and nothing once the
@@ -19,6 +19,7 @@ namespace {
 struct Decoded {
   std::string keys;
   bool interrupt = false;
+  bool suspend = false;
 };
 
 void CheckKeys(const std::string& keys) {
@@ -48,6 +49,7 @@ Decoded Decode(std::string_view bytes, Piece piece) {
   decoder.Timeout(decoded.keys);
   if (decoder.Pending()) std::abort();
   decoded.interrupt = decoder.InterruptSeen();
+  decoded.suspend = decoder.TakeSuspend();
   return decoded;
 }
 
@@ -65,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.keys.size() > 2 * bytes.size() + 2) std::abort();
   if (single.keys != whole.keys || cut.keys != whole.keys) std::abort();
   if (single.interrupt != whole.interrupt || cut.interrupt != whole.interrupt) std::abort();
+  if (single.suspend != whole.suspend || cut.suspend != whole.suspend) std::abort();
   return 0;
 }
