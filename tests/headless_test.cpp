@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 // With --record-text the refreshes of the screen are recorded, and --frames ends the run
 // after that many frames shown, text refreshes among them.
 TEST(HeadlessRun, FramesCountOnATextScreen) {
-  const std::string dir = testing::MakeTempDir() + "/";
+  const testing::TempDir temp;
+  const std::string dir = temp.Path() + "/";
   const auto result = testing::RunProgram({"--display=none", "--seed=3", "--frames=30", "--keys=O{wait 1000}x",
                                            "--record-text", "--record=" + dir});
   EXPECT_EQ(result.exit_status, 0) << result.err;
@@ -207,17 +208,16 @@ TEST(HeadlessRun, FramesCountOnATextScreen) {
   // picture back, the next show's first frame and the text mode of the exit.
   EXPECT_GE(CountFrames(dir), 30);
   EXPECT_LE(CountFrames(dir), 35);
-  std::filesystem::remove_all(dir);
 }
 
 // Waits in a row add up to at most the largest wait, never wrapping around to a short one.
 TEST(HeadlessRun, WaitsSaturate) {
-  const std::string dir = testing::MakeTempDir() + "/";
+  const testing::TempDir temp;
+  const std::string dir = temp.Path() + "/";
   const auto result =
       testing::RunProgram({"--display=none", "--frames=5", "--keys={wait 4294967295}{wait 2} ", "--record=" + dir});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(CountFrames(dir), 5);  // Space never came: --frames ended the run
-  std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessRun, UnwritableRecordingFailsBeforeAnythingRuns) {

@@ -322,7 +322,8 @@ TEST(PngRecording, FramesAndAspectComeBack) {
 // Files are created with the permissions the umask gives, and the mask is never changed on
 // the way (it was read once at start-up).
 TEST(RecordingFiles, FollowTheUmaskWithoutSettingIt) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   const mode_t before = static_cast<mode_t>(syscall(SYS_umask, 027));
   gUmaskCalls.store(0);
   {
@@ -349,7 +350,6 @@ TEST(RecordingFiles, FollowTheUmaskWithoutSettingIt) {
   };
   EXPECT_EQ(perms(dir + "/show.gif"), 0666u & ~before);
   EXPECT_EQ(perms(dir + "/frames/frame-000003.png"), 0666u & ~before);
-  fs::remove_all(dir);
 }
 
 TEST(Y4mRecording, LimitedRangeBt601) {
@@ -567,7 +567,8 @@ TEST(RecordingRun, ClosedPipeEndsTheRunWithAMessage) {
 // A target whose status cannot be read fails like one that cannot be written: one message
 // naming it, exit status 1, nothing left behind.
 TEST(RecordingRun, TargetWhoseStatusCannotBeReadFailsWithAMessage) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   fs::create_symlink("loop.gif", dir + "/loop.gif");
   fs::create_symlink("loop.y4m", dir + "/loop.y4m");
   fs::create_directory(dir + "/closed");
@@ -595,13 +596,13 @@ TEST(RecordingRun, TargetWhoseStatusCannotBeReadFailsWithAMessage) {
     EXPECT_EQ(result.out, "");
   }
   EXPECT_FALSE(fs::exists(dir + "/closed/show.gif"));
-  fs::remove_all(dir);
 }
 
 // Frames of an earlier run in the directory would mix with the new ones: refused, and the
 // earlier frames stay as they were.
 TEST(RecordingRun, DirectoryWithEarlierFramesIsRefused) {
-  const std::string dir = testing::MakeTempDir() + "/frames/";
+  const testing::TempDir temp;
+  const std::string dir = temp.Path() + "/frames/";
   ASSERT_EQ(testing::RunProgram({"--display=none", "--seed=3", "--frames=4", "--record=" + dir}).exit_status, 0);
   const std::string first = testing::ReadFile(dir + "frame-000001.png");
   const auto result = testing::RunProgram({"--display=none", "--seed=8", "--frames=2", "--record=" + dir});
@@ -619,13 +620,13 @@ TEST(RecordingRun, DirectoryWithEarlierFramesIsRefused) {
   EXPECT_EQ(testing::RunProgram({"--display=none", "--frames=2", "--record=" + dir}).exit_status, 0);
   EXPECT_TRUE(fs::exists(dir + "frame-000002.png"));
   EXPECT_EQ(testing::ReadFile(dir + "notes.txt"), "kept");
-  fs::remove_all(fs::path(dir).parent_path().parent_path());
 }
 
 // With standard output closed, the recording must not get its descriptor: the banner would
 // land in the middle of the file.
 TEST(RecordingRun, ClosedStandardStreamsKeepTheRecordingClean) {
-  const std::string dir = testing::MakeTempDir();
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
   for (const bool close_in : {false, true}) {
     for (const char* name : {"show.gif", "show.y4m"}) {
       const std::string path = dir + "/" + name;
@@ -647,7 +648,6 @@ TEST(RecordingRun, ClosedStandardStreamsKeepTheRecordingClean) {
       }
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(RecordingRun, UnknownTargetFailsBeforeAnythingRuns) {
