@@ -150,7 +150,8 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
     ok = ParseUnsigned(value, big) && big >= 1;
     options.frames = big;
   } else if (name == "--record" && has_value) {
-    why = "a directory ending in '/', a FILE.gif, FILE.y4m or FILE.png, or - for standard output";
+    why = "a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - for "
+          "standard output";
     ok = !value.empty();
     options.record = value;
   } else if (name == "--record-text" && !has_value) {
