@@ -57,6 +57,7 @@ Frame MakeFrame(unsigned seed) {
 // Options for a recording of the display's own 320x200 pixels and indexes, every frame kept.
 Options RecordOptions(const std::string& target, int scale = 0, bool square = true) {
   Options options;
+  options.display = DisplayChoice::None;  // headless: --scale is the recording's
   options.record = target;
   options.scale = scale;
   options.square_pixels = square;
@@ -277,6 +278,33 @@ TEST(GifRecording, TextScreensAndDoubledGraphicsShareOnePicture) {
   EXPECT_EQ(gif.frames[1].indexes, expected);
   EXPECT_EQ(gif.frames[1].colors, text.colors);
   EXPECT_EQ(gif.frames[0].delay, 50);
+}
+
+// --scale is the window's size; only a headless run takes it for the recording, and
+// --record-scale always sets the recording's size.
+TEST(RecordingScale, ScaleIsTheWindowsExceptHeadless) {
+  struct Case {
+    DisplayChoice display;
+    int scale, record_scale;
+    unsigned width;
+  };
+  for (const Case& c : {Case{DisplayChoice::None, 3, 0, 960}, Case{DisplayChoice::Window, 3, 0, 320},
+                        Case{DisplayChoice::Auto, 2, 0, 320}, Case{DisplayChoice::Window, 3, 2, 640}}) {
+    const testing::TempDir temp;
+    Options options = RecordOptions(temp / "one.png", c.scale);
+    options.display = c.display;
+    options.record_scale = c.record_scale;
+    {
+      auto recorder = OpenRecorder(options);
+      ASSERT_NE(recorder, nullptr);
+      ASSERT_TRUE(recorder->AddFrame(MakeFrame(1), 1.0));
+      std::string error;
+      ASSERT_TRUE(recorder->Finish(error)) << error;
+    }
+    const testing::PngImage image = testing::ReadPng(temp / "one.png");
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.width, c.width) << "scale " << c.scale << ", record scale " << c.record_scale;
+  }
 }
 
 TEST(PngRecording, FramesAndAspectComeBack) {

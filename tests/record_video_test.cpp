@@ -132,6 +132,23 @@ Frame MakeFrame(unsigned seed) {
   return frame;
 }
 
+// With a window, --scale is the window's: the video keeps its own default size.
+TEST(VideoRecording, TheWindowsScaleLeavesTheVideoSize) {
+  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
+  Options options;
+  options.display = DisplayChoice::Window;
+  options.scale = 1;
+  options.record = dir + "/window.mp4";
+  std::string error;
+  auto recorder = Recorder::Open(options, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  ASSERT_TRUE(recorder->AddFrame(MakeFrame(2), 1.0));
+  ASSERT_TRUE(recorder->Finish(error)) << error;
+  EXPECT_EQ(Probe(dir + "/window.mp4")["width"], "960");
+}
+
 // Frames carry the times they were shown at: irregular waits come back as they were.
 TEST(VideoRecording, FramesKeepTheirTimes) {
   if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";

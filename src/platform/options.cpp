@@ -43,7 +43,7 @@ Keys while the show runs:
 Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --display=auto|window|terminal|none  where to show the picture (default auto)
   --fullscreen             start the window in fullscreen (Alt+Enter toggles)
-  --scale=N                window size (and the recording's): N times 320x240
+  --scale=N                window size: N times 320x240 (headless: recording)
   --aspect=square          square pixels instead of the 4:3 picture of a CRT
   --fps=N                  frame-rate cap (0: none; default: the display's)
   --record=DIR/|FILE.gif|FILE.y4m|-  record every frame shown
@@ -51,8 +51,8 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --record=FILE.mp4|FILE.webm|FILE.mkv  video: H.264, VP9 or lossless FFV1
   --record-text            also record the text screens
   --record-scale=N         recording size: N times 320x240 (320x200 with
-                           --aspect=square); default --scale, else 1 (3 for
-                           MP4 and WebM)
+                           --aspect=square); default 1, 3 for MP4 and WebM
+                           (headless: --scale if given)
   --record-fps=N           at most N frames a second recorded (0: all; GIF: 25)
   --record-indexes=exact   GIF: whole frames with the display's own indexes
   --duration=SECONDS       press Space after this long (headless: virtual time)

@@ -120,9 +120,11 @@ namespace {
 // pixel keeps a colour sample of its own.
 constexpr int kVideoScale = 3;
 
+// --scale is the window's; only a headless run, which has no window, takes it for the
+// recording.
 int RecordingScale(Recorder::Format format, VideoKind video, const Options& options) {
   if (options.record_scale > 0) return options.record_scale;
-  if (options.scale > 0) return options.scale;
+  if (options.scale > 0 && options.display == DisplayChoice::None) return options.scale;
   return format == Recorder::Format::Video && video != VideoKind::Mkv ? kVideoScale : 1;
 }
 

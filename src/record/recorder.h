@@ -5,7 +5,7 @@
 //             change from the one before (--record-indexes=exact: whole frames, exact indexes);
 //   FILE.y4m  a YUV4MPEG2 video at 70 frames a second;  "-" the same on standard output;
 //   FILE.mp4, FILE.webm, FILE.mkv  video files (see video_encoder.h), enlarged 3 times unless
-//             --record-scale or --scale say otherwise (the .mkv, lossless, once).
+//             --record-scale (or, headless, --scale) says otherwise (the .mkv, lossless, once).
 // --record-fps=N keeps at most one frame (the last) of every 1/N s interval; GIFs have 25 by
 // default.
 // Frames are encoded on a second thread behind a short queue; when the queue is full the
