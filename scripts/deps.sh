@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev con
 if [[ "${1:-}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libgif-dev xvfb xauth xdotool x11-utils imagemagick
              tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang clang-tidy
-             gifsicle ffmpeg)
+             gifsicle ffmpeg lintian desktop-file-utils man-db groff-base dpkg-dev file)
 fi
 
 missing=()

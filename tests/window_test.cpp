@@ -26,6 +26,7 @@
 #define CHROMA_HAVE_XLIB 1
 #endif
 
+#include "render/program_icon.h"
 #include "support/banner.h"
 #include "support/files.h"
 #include "support/run_program.h"
@@ -442,6 +443,35 @@ bool CatchesSigterm(pid_t pid) {
     }
   }
   return false;
+}
+
+// The window manager gets the program's icon (_NET_WM_ICON: width, height, then ARGB
+// pixels), the same picture that is installed for the desktop.
+TEST_F(WindowTest, TheWindowCarriesTheProgramIcon) {
+  if (!Executable("/usr/bin/xprop")) GTEST_SKIP() << "xprop (x11-utils) is not installed";
+  Start({"--display=window", "--scale=1", "Quotes:Off"});
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << StandardError();
+  std::istringstream in(X("xprop -id " + window + " -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON"));
+  std::string name;
+  std::getline(in, name, '=');
+  EXPECT_EQ(name, "_NET_WM_ICON");
+  std::vector<unsigned long> values;
+  for (std::string value; std::getline(in, value, ',');) values.push_back(std::stoul(value));
+  ASSERT_GE(values.size(), 2u);
+  ASSERT_EQ(values[0], 64u);
+  ASSERT_EQ(values[1], 64u);
+  ASSERT_EQ(values.size(), 2u + 64 * 64);
+  const std::vector<std::uint8_t> rgba = chroma::DrawProgramIcon(64);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < 64 * 64; ++i) {
+    const unsigned long argb = (static_cast<unsigned long>(rgba[i * 4 + 3]) << 24) | (rgba[i * 4] << 16) |
+                               (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
+    mismatches += values[2 + i] != argb;
+  }
+  EXPECT_EQ(mismatches, 0);
+  kill(program_, SIGTERM);
+  EXPECT_EQ(WaitForExit(5s), 0);
 }
 
 // The same signal path without a window: the run ends through its normal exit.

@@ -13,6 +13,7 @@
 
 #include "backend/live_platform.h"
 #include "platform/quit_request.h"
+#include "render/program_icon.h"
 #include "video/text_picture.h"
 #include "video/text_screen.h"
 #include "window/window_keys.h"
@@ -30,6 +31,17 @@ constexpr int kDefaultRefreshRate = 60;  // when the display does not tell its o
 constexpr auto kLongestEventWait = std::chrono::milliseconds(10);
 // A present that returns sooner than this did not wait for the vertical blank.
 constexpr auto kPresentBlocked = std::chrono::microseconds(1000);
+constexpr int kWindowIconSize = 64;
+
+// The window shows the program's icon, the picture the desktop files install.
+void SetProgramIcon(SDL_Window* window) {
+  std::vector<std::uint8_t> rgba = DrawProgramIcon(kWindowIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kWindowIconSize, kWindowIconSize, 32,
+                                                         kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 // Whether the renderer is OpenGL on a software rasterizer (Mesa's llvmpipe, softpipe or
 // swrast). Not asked when the user chose the render driver through SDL_RENDER_DRIVER.
@@ -182,6 +194,7 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     return false;
   }
   SDL_SetWindowMinimumSize(window_, logical_width, logical_height);
+  SetProgramIcon(window_);
 
   const Uint32 vsync = pace_ == Pace::Vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
