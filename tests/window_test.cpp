@@ -462,6 +462,7 @@ TEST_F(WindowTest, TheWindowCarriesTheProgramIcon) {
   ASSERT_EQ(values[0], 64u);
   ASSERT_EQ(values[1], 64u);
   ASSERT_EQ(values.size(), 2u + 64 * 64);
+  std::this_thread::sleep_for(500ms);  // into the show, where SIGTERM is the normal end
   const std::vector<std::uint8_t> rgba = chroma::DrawProgramIcon(64);
   int mismatches = 0;
   for (std::size_t i = 0; i < 64 * 64; ++i) {
