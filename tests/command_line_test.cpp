@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -248,7 +247,15 @@ TEST(CommandLineRunTest, VersionInTheGnuForm) {
   const auto lines = Lines(version.out);
   ASSERT_GE(lines.size(), 3u);
   // The program's name and its version, which starts after the last space.
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(chromaspindle [0-9]+\.[0-9]+)"))) << lines[0];
+  const std::string prefix = "chromaspindle ";
+  ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+  const std::string number = lines[0].substr(prefix.size());
+  const std::size_t dot = number.find('.');
+  ASSERT_NE(dot, std::string::npos) << lines[0];
+  EXPECT_TRUE(dot > 0 && dot + 1 < number.size() &&
+              number.find_first_not_of("0123456789", dot + 1) == std::string::npos &&
+              number.find_first_not_of("0123456789") == dot)
+      << lines[0];
   EXPECT_EQ(lines[2].rfind("License MIT", 0), 0u) << lines[2];
   EXPECT_EQ(testing::RunProgram({"-version"}).out, version.out);
 }
