@@ -184,7 +184,9 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   // With vsync the frame waits for its turn and the present then waits for the blank.
   SetPace(pace_ != Pace::Uncapped, pace_ == Pace::Capped ? PerSecond(fps_) : refresh_interval_);
 
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Mapped only once it can be drawn in: no empty window meanwhile, and nobody who looks at
+  // it (a screenshot grabbing the X server) waits on a renderer still being set up.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Chromaspindle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              logical_width * scale, logical_height * scale, flags);
@@ -234,6 +236,7 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // opaque: a plain scaled copy
   }
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
 
   Tap().TakeRecorder(std::move(recorder));
