@@ -2,6 +2,7 @@
 // order, the messages word for word, and the last valid value winning.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -219,7 +220,32 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"--scale", "99"}, "chromaspindle: bad value in '--scale 99': a whole number 1..16\n" + kTryHelp, 2, false},
         RunCase{{"-fps", "x"}, "chromaspindle: bad value in '-fps x': a whole number 0..1000 (0: no cap)\n" + kTryHelp, 2, false},
         RunCase{{"--stats=1"}, "chromaspindle: option '--stats' takes no value\n" + kTryHelp, 2, false},
-        RunCase{{"--", "--scale", "99"}, "", 0, true}));
+        RunCase{{"--", "--scale", "99"}, "", 0, true},
+        RunCase{{"--window-id", "0"}, "chromaspindle: bad value in '--window-id 0'\n" + kTryHelp, 2, false},
+        RunCase{{"--window-id=0x"}, "chromaspindle: bad value in '--window-id=0x'\n" + kTryHelp, 2, false},
+        RunCase{{"-window-id", "12x"}, "chromaspindle: bad value in '-window-id 12x'\n" + kTryHelp, 2, false},
+        RunCase{{"--window-id=0x100000000"},
+                "chromaspindle: bad value in '--window-id=0x100000000'\n" + kTryHelp, 2, false},
+        RunCase{{"--root=1"}, "chromaspindle: option '--root' takes no value\n" + kTryHelp, 2, false},
+        // The prefix chose --display=none: a given window cannot be drawn into there.
+        RunCase{{"-root"},
+                "chromaspindle: --root and --window-id draw into an X window, not with this --display\n" + kTryHelp,
+                2, false},
+        RunCase{{"--window-id", "0x1a"},
+                "chromaspindle: --root and --window-id draw into an X window, not with this --display\n" + kTryHelp,
+                2, false}));
+
+// $XSCREENSAVER_WINDOW stands for --window-id, unless the picture goes elsewhere.
+TEST(CommandLineRunTest, ScreensaverWindowFromTheEnvironment) {
+  setenv("XSCREENSAVER_WINDOW", "not-a-window", 1);
+  const auto headless = testing::RunProgram({"--display=none", "--frames=1", "Quotes:Off"});
+  const auto given = testing::RunProgram({"--frames=1", "Quotes:Off"});
+  unsetenv("XSCREENSAVER_WINDOW");
+  EXPECT_EQ(headless.exit_status, 0) << headless.err;
+  EXPECT_EQ(headless.out, "Chromaspindle v5\n\n");
+  EXPECT_EQ(given.exit_status, 2);
+  EXPECT_EQ(given.err, "chromaspindle: bad value in XSCREENSAVER_WINDOW 'not-a-window'\n" + kTryHelp);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/printable_text.h"
@@ -62,6 +63,9 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
   --start-time=HH:MM[:SS]  headless: the time of day the clock starts at
   --stats                  print frame and output statistics at exit
   --colors=auto|full|256|16  terminal colours (auto: TERM, COLORTERM, NO_COLOR)
+  --root                   draw on the (screensaver's) root window
+  --window-id=ID           draw into this X window (decimal or 0x hex);
+                           default: $XSCREENSAVER_WINDOW when it is set
   -h, --help               show this help and exit
   --version                show the version and licence and exit
   --                       the words after it are all settings words
@@ -70,6 +74,21 @@ One dash does as well as two (-scale 2), as screensaver settings write them.
 
 constexpr const char* kWholeNumberUpTo64Bits = "a whole number 0..18446744073709551615";
 constexpr const char* kFramesRange = "a whole number 1..18446744073709551615";
+
+// An X window id: decimal or 0x hex, not 0.
+bool ParseWindowId(std::string_view text, std::uint32_t& id) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+  std::uint32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc{} || end != text.data() + text.size() || value == 0) return false;
+  id = value;
+  return true;
+}
 
 bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
   if (text.empty()) return false;
@@ -203,6 +222,12 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
     else ok = false;
   } else if (name == "--stats" && !has_value) {
     options.stats = true;
+  } else if (name == "--root" && !has_value) {
+    options.root = true;
+  } else if (name == "--window-id" && has_value) {
+    std::uint32_t id = 0;
+    ok = ParseWindowId(value, id);
+    options.window_id = id;
   } else {
     return OptionResult::Unknown;
   }
@@ -219,6 +244,32 @@ bool Takes(std::string_view name, bool with_value, const Options& options) {
 OptionsOutcome UsageError(const std::string& message) {
   std::fprintf(stderr, "chromaspindle: %s\n%s\nTry 'chromaspindle --help'.\n", message.c_str(), kUsage);
   return OptionsOutcome::ExitUsage;
+}
+
+
+// Built by appending: GCC 12 at -O3 warns wrongly (-Wrestrict) about a literal + std::string.
+std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
+
+// A screensaver names the window it made for the program in $XSCREENSAVER_WINDOW; that
+// stands for --window-id when neither --root nor --window-id is given, unless the picture
+// was sent elsewhere with --display. A given window takes the window back end.
+OptionsOutcome ChooseGivenWindow(Options& options) {
+  const bool elsewhere = options.display == DisplayChoice::Terminal || options.display == DisplayChoice::None;
+  if (!options.root && !options.window_id && !elsewhere) {
+    const char* named = std::getenv("XSCREENSAVER_WINDOW");
+    if (named != nullptr && *named != '\0') {
+      std::uint32_t id = 0;
+      if (!ParseWindowId(named, id)) {
+        return UsageError(std::string("bad value in XSCREENSAVER_WINDOW ").append(Quoted(named)));
+      }
+      options.window_id = id;
+    }
+  }
+  if (options.root || options.window_id) {
+    if (elsewhere) return UsageError("--root and --window-id draw into an X window, not with this --display");
+    options.display = DisplayChoice::Window;
+  }
+  return OptionsOutcome::Run;
 }
 
 }  // namespace
@@ -266,7 +317,7 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
         return UsageError("unknown option " + Quoted(shown));
     }
   }
-  return OptionsOutcome::Run;
+  return ChooseGivenWindow(options);
 }
 
 }  // namespace chroma

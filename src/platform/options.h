@@ -34,11 +34,16 @@ struct Options {
   std::optional<int> record_fps;             // --record-fps=N: at most N frames a second recorded
   bool record_exact_indexes = false;         // --record-indexes=exact (GIF)
   ColorChoice colors = ColorChoice::Auto;    // --colors=auto|full|256|16
+  // Drawing into an X window the program did not open (a screensaver's): --root, or
+  // --window-id=ID, or with neither $XSCREENSAVER_WINDOW.
+  bool root = false;                         // --root
+  std::optional<std::uint32_t> window_id;    // --window-id=ID (decimal or 0x hex)
 };
 
 enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };
 
 // Takes the "--" options out of argv[1..]; the other words go to `settings_arguments`.
+// $XSCREENSAVER_WINDOW is read here too.
 // Prints help, version or the error itself and tells the caller how to go on.
 OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
                             std::vector<std::string>& settings_arguments);

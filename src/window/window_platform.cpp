@@ -1,12 +1,17 @@
 #include "window/window_platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "video/text_screen.h"
 #include "window/window_keys.h"
 #include "window/window_picture.h"
+#include "window/x11_target.h"
 
 namespace chroma {
 
@@ -76,9 +82,12 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   explicit WindowPlatform(const Options& options);
   ~WindowPlatform() override { Shutdown(); }
 
-  // Opens the window and takes the recorder; false with `error` set (and the recorder left
-  // where it is) when there is no window to be had.
+  // Opens the window (or takes the given one) and the recorder; false with `error` set
+  // (and the recorder left where it is) when there is no window to be had.
   bool Open(std::unique_ptr<Recorder>& recorder, std::string& error);
+
+  // The X server went away: the recording is finished and the process ends with status 1.
+  [[noreturn]] void LostServer();
 
  private:
   friend class LivePlatform<WindowPlatform>;
@@ -91,6 +100,10 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   const int fps_;
   bool fullscreen_;
   const Pace pace_;
+  // --root, --window-id or $XSCREENSAVER_WINDOW: the picture goes into a window of another
+  // program, which is never mapped, moved or resized, and no key is read from it.
+  const bool given_window_;
+  const std::optional<std::uint32_t> window_id_;  // none with --root
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -118,10 +131,18 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   void CloseDisplay();
   void PrintStats(double seconds);
 
+  bool OpenGivenWindow(std::string& error);
+  bool CreateRenderer(std::string& error);
   void HandleEvent(const SDL_Event& event);
   void ToggleFullscreen();
   void Shutdown();
 };
+
+WindowPlatform* gOpenWindow = nullptr;  // for the X connection's loss, which comes as a callback
+
+void OnLostServer() {
+  if (gOpenWindow != nullptr) gOpenWindow->LostServer();
+}
 
 WindowPlatform::WindowPlatform(const Options& options)
     : LivePlatform(options, nullptr),
@@ -129,11 +150,21 @@ WindowPlatform::WindowPlatform(const Options& options)
       scale_(options.scale),
       fps_(options.fps.value_or(0)),
       fullscreen_(options.fullscreen),
-      pace_(!options.fps ? Pace::Vsync : (*options.fps > 0 ? Pace::Capped : Pace::Uncapped)) {
+      pace_(!options.fps ? Pace::Vsync : (*options.fps > 0 ? Pace::Capped : Pace::Uncapped)),
+      given_window_(options.root || options.window_id.has_value()),
+      window_id_(options.window_id) {
   text_indexes_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
 }
 
+void WindowPlatform::LostServer() {
+  std::fputs("chromaspindle: lost the connection to the X server\n", stderr);
+  Tap().Finish();
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 void WindowPlatform::Shutdown() {
+  if (gOpenWindow == this) gOpenWindow = nullptr;
   // Each handle is let go of before it is destroyed, so that a shutdown cut short (an X error
   // ends the process from inside SDL, and the exit runs this again) destroys nothing twice.
   const auto release = [](auto*& handle, auto destroy) {
@@ -152,6 +183,15 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (given_window_) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Nothing of the given window changes: no drop target is announced on it.
+    for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) SDL_EventState(type, SDL_DISABLE);
+  }
+  // Installed before SDL starts too: SDL puts back what it found when it closes the
+  // connection, which then flushes the errors of a window already gone.
+  gOpenWindow = this;
+  InstallXErrorHandlers(given_window_, OnLostServer);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -166,24 +206,29 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     Shutdown();
     return false;
   }
+  int refresh_rate = 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refresh_rate = mode.refresh_rate;
+  refresh_interval_ = PerSecond(refresh_rate > 0 ? refresh_rate : kDefaultRefreshRate);
+  // With vsync the frame waits for its turn and the present then waits for the blank.
+  SetPace(pace_ != Pace::Uncapped, pace_ == Pace::Capped ? PerSecond(fps_) : refresh_interval_);
+  if (given_window_) {
+    if (!OpenGivenWindow(error)) return false;
+    Tap().TakeRecorder(std::move(recorder));
+    Opened();
+    return true;
+  }
 
   const int logical_width = 320;
   const int logical_height = square_pixels_ ? 200 : 240;
   int scale = scale_;
   SDL_Rect usable{0, 0, 0, 0};
-  int refresh_rate = 0;
-  SDL_DisplayMode mode{};
-  if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refresh_rate = mode.refresh_rate;
   if (scale <= 0) {
     scale = 1;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
       scale = std::max(1, std::min(usable.w / logical_width, usable.h / logical_height));
     }
   }
-  refresh_interval_ = PerSecond(refresh_rate > 0 ? refresh_rate : kDefaultRefreshRate);
-  // With vsync the frame waits for its turn and the present then waits for the blank.
-  SetPace(pace_ != Pace::Uncapped, pace_ == Pace::Capped ? PerSecond(fps_) : refresh_interval_);
-
   // Mapped only once it can be drawn in: no empty window meanwhile, and nobody who looks at
   // it (a screenshot grabbing the X server) waits on a renderer still being set up.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
@@ -198,8 +243,23 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   SDL_SetWindowMinimumSize(window_, logical_width, logical_height);
   SetProgramIcon(window_);
 
-  const Uint32 vsync = pace_ == Pace::Vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") InstallXErrorHandlers(false, OnLostServer);
+  if (!CreateRenderer(error)) return false;
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+
+  Tap().TakeRecorder(std::move(recorder));
+  Opened();
+  return true;
+}
+
+// The renderer and the two textures, for the window in `window_`.
+bool WindowPlatform::CreateRenderer(std::string& error) {
+  // The given window is drawn in by the processor: SDL's software renderer into the
+  // window's own surface.
+  const Uint32 vsync = pace_ == Pace::Vsync && !given_window_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (!given_window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (renderer_ != nullptr && SoftwareRasterizer(renderer_)) {
     // OpenGL drawn on the processor (a virtual X server, no GPU driver) costs far more than
     // SDL's own software renderer does for the same picture.
@@ -235,13 +295,41 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // opaque: a plain scaled copy
   }
-  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  SDL_ShowWindow(window_);
-  SDL_StartTextInput();
-
-  Tap().TakeRecorder(std::move(recorder));
-  Opened();
   return true;
+}
+
+// Takes the window of another program: found and checked first (SDL would end the process
+// on an X error), then watched for its size, with the program's own X error handlers.
+bool WindowPlatform::OpenGivenWindow(std::string& error) {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") {
+    error = "--root and --window-id need an X display";
+    Shutdown();
+    return false;
+  }
+  const unsigned long target = FindTargetWindow(window_id_, error);
+  if (target == 0) {
+    Shutdown();
+    return false;
+  }
+  // SDL takes the X window's id in the place of a pointer.
+  const auto* handle = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(target));  // NOLINT(performance-no-int-to-ptr)
+  window_ = SDL_CreateWindowFrom(handle);
+  if (window_ == nullptr) {
+    error = std::string("cannot draw into the X window: ") + SDL_GetError();
+    Shutdown();
+    return false;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    error = std::string("cannot draw into the X window: ") + SDL_GetError();
+    Shutdown();
+    return false;
+  }
+  InstallXErrorHandlers(true, OnLostServer);
+  WatchTargetWindow(info.info.x11.display, info.info.x11.window);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return CreateRenderer(error);
 }
 
 std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
@@ -328,6 +416,7 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
       lookup_valid_ = false;
       break;
     case SDL_KEYDOWN: {
+      if (given_window_) break;  // the screensaver owns the keyboard
       const SDL_Keycode key = event.key.keysym.sym;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
@@ -338,6 +427,7 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT:
+      if (given_window_) break;
       AppendTextInput(event.text.text, Keys().Incoming());
       break;
     default:

@@ -1,0 +1,315 @@
+#!/usr/bin/python3
+"""Drawing into a window the program did not open, as a screensaver hack does, checked on a
+virtual X server (Xvfb) with a window this test creates (python3-xlib): --window-id (the
+space form a screensaver's preview passes) and $XSCREENSAVER_WINDOW get a 4:3 picture fitted
+into that window and nothing outside it, no window of the program's own is mapped, the
+window is neither moved nor resized nor asked for keys, a resize re-fits the picture, SIGTERM
+ends the run at once through the normal exit; --root paints the root window; a window
+destroyed under the picture, or the X server going away, ends the run (the latter also
+under the program's own window, with its recording completed).
+
+Usage: given_window_check.py PROGRAM. Exit status 77 when Xvfb or python3-xlib is missing."""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+try:
+    from PIL import Image
+    from Xlib import X, display as xdisplay
+    from Xlib.error import ConnectionClosedError
+except ImportError as missing:
+    print(f"skipped: {missing}")
+    sys.exit(SKIP)
+if not os.access("/usr/bin/Xvfb", os.X_OK):
+    print("skipped: Xvfb is not installed")
+    sys.exit(SKIP)
+
+PROGRAM = os.path.abspath(sys.argv[1])
+SCREEN_W, SCREEN_H = 1024, 768
+GREY = 0x404040  # the root window's background: anything else there was drawn by the program
+failures = []
+
+
+def check(condition, what):
+    print(("ok:   " if condition else "FAIL: ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def start_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["/usr/bin/Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+         "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 1)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+class Run:
+    """The program, with standard output and error in files."""
+
+    def __init__(self, name, arguments, environment):
+        self.dir = tempfile.mkdtemp(prefix="chroma-given-")
+        self.out = open(os.path.join(self.dir, "out"), "w+")
+        self.err = open(os.path.join(self.dir, "err"), "w+")
+        self.name = name
+        self.process = subprocess.Popen([PROGRAM] + arguments, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=self.out, stderr=self.err, cwd=self.dir)
+
+    def text(self, stream):
+        stream.flush()
+        stream.seek(0)
+        return stream.read()
+
+    def wait(self, seconds):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Screen:
+    def __init__(self, name):
+        self.x = xdisplay.Display(name)
+        self.root = self.x.screen().root
+        self.root.change_attributes(background_pixel=GREY)
+        self.root.clear_area(0, 0, SCREEN_W, SCREEN_H)
+        self.x.sync()
+
+    def picture(self, window=None, x=0, y=0, w=SCREEN_W, h=SCREEN_H):
+        image = (window or self.root).get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        return Image.frombytes("RGB", (w, h), image.data, "raw", "BGRX")
+
+    def mapped_top_levels(self):
+        children = self.root.query_tree().children
+        return sorted(c.id for c in children if c.get_attributes().map_state == X.IsViewable)
+
+    def make_window(self, x, y, w, h):
+        window = self.root.create_window(x, y, w, h, 0, self.x.screen().root_depth, X.InputOutput,
+                                         X.CopyFromParent, background_pixel=0)
+        window.map()
+        self.x.sync()
+        return window
+
+
+def lit_box(picture, background=(0, 0, 0)):
+    """The box of pixels that differ from the background, and how many colours it holds."""
+    w, h = picture.size
+    pixels = picture.load()
+    left, top, right, bottom = w, h, -1, -1
+    for y in range(0, h):
+        for x in range(0, w):
+            p = pixels[x, y]
+            if max(abs(p[i] - background[i]) for i in range(3)) > 16:
+                left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+    return (left, top, right, bottom)
+
+
+def fitted(w, h):
+    """The 4:3 picture letterboxed into w x h."""
+    if w * 3 > h * 4:
+        pw, ph = h * 4 // 3, h
+    else:
+        pw, ph = w, w * 3 // 4
+    return ((w - pw) // 2, (h - ph) // 2, pw, ph)
+
+
+def wait_for_fit(screen, window, w, h, seconds=15):
+    """Waits until the window shows a picture of many colours fitted to w x h; the last box
+    seen, and the picture."""
+    want = fitted(w, h)
+    deadline = time.monotonic() + seconds
+    box = None
+    while time.monotonic() < deadline:
+        shot = screen.picture(window, 0, 0, w, h)
+        # Several frames: dark pixels of one frame at the picture's edge may be lit in another.
+        left, top, right, bottom = lit_box(shot)
+        box = (left, top, right - left + 1, bottom - top + 1)
+        if all(abs(box[i] - want[i]) <= 3 for i in range(4)) and colours(shot) > 50:
+            return box, shot
+        time.sleep(0.3)
+    return box, None
+
+
+def colours(picture):
+    return len(set(picture.getdata()))
+
+
+def outside_untouched(screen, rect):
+    shot = screen.picture()
+    pixels = shot.load()
+    x0, y0, w, h = rect
+    grey = ((GREY >> 16) & 255, (GREY >> 8) & 255, GREY & 255)
+    for y in range(0, SCREEN_H, 2):
+        for x in range(0, SCREEN_W, 2):
+            if x0 <= x < x0 + w and y0 <= y < y0 + h:
+                continue
+            if pixels[x, y] != grey:
+                return False
+    return True
+
+
+def environment(display, **extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY")}
+    env["DISPLAY"] = display
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    env.update(extra)
+    return env
+
+
+def check_given_window(screen, display, how):
+    before = screen.mapped_top_levels()
+    window = screen.make_window(100, 80, 400, 200)
+    geometry = window.get_geometry()
+    if how == "--window-id":
+        run = Run(how, ["--window-id", hex(window.id), "Quotes:Off"], environment(display))
+    else:
+        run = Run(how, ["Quotes:Off"], environment(display, XSCREENSAVER_WINDOW=str(window.id)))
+    try:
+        box, shot = wait_for_fit(screen, window, 400, 200)
+        check(shot is not None, f"{how}: a 4:3 picture fitted into the 400x200 window (saw {box}) {run.text(run.err)}")
+        check(outside_untouched(screen, (100, 80, 400, 200)), f"{how}: nothing outside the window is drawn on")
+        check(screen.mapped_top_levels() == sorted(before + [window.id]),
+              f"{how}: no window of the program's own is mapped")
+        after = window.get_geometry()
+        check((after.x, after.y, after.width, after.height) == (geometry.x, geometry.y, geometry.width, geometry.height),
+              f"{how}: the window is neither moved nor resized")
+        masks = window.get_attributes().all_event_masks
+        check(masks & (X.KeyPressMask | X.KeyReleaseMask) == 0, f"{how}: no key is asked for from the window")
+
+        if how == "--window-id":
+            window.configure(width=300, height=400)
+            screen.x.sync()
+            box, shot = wait_for_fit(screen, window, 300, 400)
+            check(shot is not None, f"{how}: resized to 300x400, the picture fits again (saw {box})")
+
+        sent = time.monotonic()
+        run.process.send_signal(signal.SIGTERM)
+        status = run.wait(5)
+        took = time.monotonic() - sent
+        check(status == 0 and took < 1.0, f"{how}: SIGTERM ends the run in {took:.2f} s with status {status}")
+        check(run.text(run.out) == "Chromaspindle v5\n\n", f"{how}: the normal exit's banner: {run.text(run.out)!r}")
+        check(run.text(run.err) == "", f"{how}: nothing on standard error: {run.text(run.err)!r}")
+    finally:
+        run.stop()
+        window.destroy()
+        screen.x.sync()
+
+
+def check_root(screen, display):
+    before = screen.mapped_top_levels()
+    run = Run("--root", ["-root", "Quotes:Off"], environment(display))
+    try:
+        box, shot = wait_for_fit(screen, None, SCREEN_W, SCREEN_H)
+        check(shot is not None, f"--root: the picture fills the 4:3 root window (saw {box}) {run.text(run.err)}")
+        check(screen.mapped_top_levels() == before, "--root: no window of the program's own is mapped")
+        run.process.send_signal(signal.SIGTERM)
+        check(run.wait(5) == 0, "--root: SIGTERM ends the run with status 0")
+    finally:
+        run.stop()
+        screen.root.clear_area(0, 0, SCREEN_W, SCREEN_H)
+        screen.x.sync()
+
+
+def check_window_destroyed(screen, display):
+    window = screen.make_window(0, 0, 320, 240)
+    run = Run("destroyed", ["-window-id", str(window.id), "Quotes:Off"], environment(display))
+    try:
+        _, shot = wait_for_fit(screen, window, 320, 240)
+        check(shot is not None, "the picture is shown before its window is destroyed")
+        window.destroy()
+        screen.x.sync()
+        status = run.wait(10)
+        check(status == 0, f"a window destroyed under the picture ends the run normally (status {status})")
+        check(run.text(run.out).startswith("Chromaspindle v5\n"), "... through the normal exit")
+    finally:
+        run.stop()
+
+
+def check_server_gone():
+    server, display = start_server()
+    screen = Screen(display)
+    window = screen.make_window(0, 0, 320, 240)
+    run = Run("server", ["--window-id", str(window.id), "Quotes:Off"], environment(display))
+    try:
+        _, shot = wait_for_fit(screen, window, 320, 240)
+        check(shot is not None, "the picture is shown before the X server goes away")
+        server.kill()
+        server.wait()
+        status = run.wait(10)
+        check(status == 1, f"the X server going away ends the run with status 1 (status {status})")
+        check("lost the connection to the X server" in run.text(run.err), f"... and says so: {run.text(run.err)!r}")
+    finally:
+        run.stop()
+        if server.poll() is None:
+            server.kill()
+
+
+def check_server_gone_under_own_window():
+    """The same handler serves the program's own window: the recording is finished first."""
+    server, display = start_server()
+    screen = Screen(display)
+    before = screen.mapped_top_levels()
+    run = Run("own window", ["--display=window", "--record=" + "show.gif", "Quotes:Off"], environment(display))
+    try:
+        opened = False
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and not opened:
+            opened = len(screen.mapped_top_levels()) > len(before)
+            time.sleep(0.2)
+        check(opened, "the program's own window opens")
+        time.sleep(1)
+        server.kill()
+        server.wait()
+        status = run.wait(10)
+        check(status == 1, f"the X server going away under the program's own window: status 1 (status {status})")
+        check("lost the connection to the X server" in run.text(run.err), f"... and says so: {run.text(run.err)!r}")
+        gif = os.path.join(run.dir, "show.gif")
+        with open(gif, "rb") as recording:
+            data = recording.read()
+        check(data.startswith(b"GIF89a") and data.endswith(b";"), f"... and the recording is complete ({len(data)} bytes)")
+    finally:
+        run.stop()
+        if server.poll() is None:
+            server.kill()
+
+
+def main():
+    server, display = start_server()
+    try:
+        screen = Screen(display)
+        check_given_window(screen, display, "--window-id")
+        check_given_window(screen, display, "XSCREENSAVER_WINDOW")
+        check_root(screen, display)
+        check_window_destroyed(screen, display)
+    finally:
+        server.kill()
+        server.wait()
+    check_server_gone()
+    check_server_gone_under_own_window()
+    if failures:
+        print(f"{len(failures)} checks failed")
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()

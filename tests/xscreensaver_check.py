@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""The program as a hack of the real screensaver daemon (Debian's xscreensaver) on a virtual
+X server: a configuration listing only this hack, activated with xscreensaver-command; the
+kaleidoscope must be on screen, and after every cycle and every deactivation, twenty times,
+no process of the program may be left. The daemon refuses to run hacks as root, so it runs
+as the unprivileged user nobody, with a home directory made here.
+
+Usage: xscreensaver_check.py PROGRAM. Exit status 77 when a tool is missing."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+ROUNDS = 20
+NOBODY = 65534
+for tool in ("/usr/bin/Xvfb", "/usr/bin/xscreensaver", "/usr/bin/xscreensaver-command", "/usr/bin/setpriv"):
+    if not os.access(tool, os.X_OK):
+        print(f"skipped: {tool} is not installed")
+        sys.exit(SKIP)
+try:
+    from PIL import Image
+    from Xlib import X, display as xdisplay
+except ImportError as missing:
+    print(f"skipped: {missing}")
+    sys.exit(SKIP)
+if os.getuid() != 0 and os.getuid() != NOBODY:
+    print("skipped: needs root to run the daemon as another user")
+    sys.exit(SKIP)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok:   " if condition else "FAIL: ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def start_server(width, height):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["/usr/bin/Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 1)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def our_processes(program):
+    """Pids of processes running the program (by the executable they run)."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{entry}/exe") == program:
+                with open(f"/proc/{entry}/stat") as stat:
+                    if stat.read().rsplit(")", 1)[1].split()[0] != "Z":
+                        pids.append(int(entry))
+        except OSError:
+            pass
+    return pids
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    return condition()
+
+
+def kaleidoscope_on_screen(screen, width, height):
+    """Many colours over the middle of the screen."""
+    image = screen.screen().root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+    picture = Image.frombytes("RGB", (width, height), image.data, "raw", "BGRX")
+    middle = picture.crop((width // 4, height // 4, 3 * width // 4, 3 * height // 4))
+    found = middle.getcolors(1 << 16)
+    return found is None or len(found) > 50
+
+
+def main():
+    program_source = os.path.abspath(sys.argv[1])
+    width, height = 640, 480
+    work = tempfile.mkdtemp(prefix="chroma-xscreensaver-")
+    os.chmod(work, 0o755)
+    # A copy the unprivileged user can run, wherever the build tree is.
+    program = os.path.join(work, "chromaspindle")
+    shutil.copy(program_source, program)
+    os.chmod(program, 0o755)
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    with open(os.path.join(home, ".xscreensaver"), "w") as config:
+        config.write("mode: one\nselected: 0\ntimeout: 1:00:00\ncycle: 0\nlock: False\nfade: False\n"
+                     "unfade: False\nsplash: False\ndpmsEnabled: False\n"
+                     f"programs: {program} --root Quotes:Off \\n\n")
+    os.chown(home, NOBODY, NOBODY)
+    os.chown(os.path.join(home, ".xscreensaver"), NOBODY, NOBODY)
+
+    server, display = start_server(width, height)
+    env = {"PATH": "/usr/bin:/bin", "HOME": home, "DISPLAY": display, "LANG": "C.UTF-8",
+           "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
+    as_nobody = ["/usr/bin/setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+    log = open(os.path.join(work, "daemon.log"), "w")
+    daemon = subprocess.Popen(as_nobody + ["/usr/bin/xscreensaver", "-no-splash", "-verbose"], env=env, cwd=home,
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+
+    def command(*words):
+        return subprocess.run(as_nobody + ["/usr/bin/xscreensaver-command"] + list(words), env=env,
+                              capture_output=True, text=True, timeout=30)
+
+    try:
+        screen = xdisplay.Display(display)
+        ready = wait_until(lambda: command("-version").returncode == 0, 15)
+        if not check(ready, "the screensaver daemon runs"):
+            return
+        for round_number in range(1, ROUNDS + 1):
+            command("-activate")
+            first = wait_until(lambda: our_processes(program), 15)
+            shown = first and wait_until(lambda: kaleidoscope_on_screen(screen, width, height), 15)
+            check(first and shown, f"round {round_number}: activated, the kaleidoscope is on screen")
+            command("-cycle")
+            # The hack of before ends; the daemon starts the same one again.
+            gone = wait_until(lambda: not set(first) & set(our_processes(program)), 10)
+            again = wait_until(lambda: our_processes(program), 15)
+            check(gone and again, f"round {round_number}: cycled, the earlier hack ended and a new one runs")
+            command("-deactivate")
+            left = wait_until(lambda: not our_processes(program), 10)
+            check(left, f"round {round_number}: deactivated, no process of the program is left")
+            # So that the next round sees a new picture, not the one left behind.
+            cleared = wait_until(lambda: not kaleidoscope_on_screen(screen, width, height), 10)
+            check(cleared, f"round {round_number}: deactivated, the kaleidoscope is off the screen")
+            if failures:
+                break
+    finally:
+        if daemon.poll() is None:
+            daemon.terminate()
+            try:
+                daemon.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                daemon.kill()
+        server.kill()
+        server.wait()
+        for pid in our_processes(program):
+            os.kill(pid, 9)
+        log.close()
+        if failures:
+            with open(os.path.join(work, "daemon.log")) as text:
+                print(text.read()[-3000:])
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} checks failed")
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()
