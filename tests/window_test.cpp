@@ -471,7 +471,7 @@ TEST_F(WindowTest, TheWindowCarriesTheProgramIcon) {
     mismatches += values[2 + i] != argb;
   }
   EXPECT_EQ(mismatches, 0);
-  kill(program_, SIGTERM);
+  program_->Signal(SIGTERM);
   EXPECT_EQ(WaitForExit(5s), 0);
 }
 
