@@ -12,6 +12,7 @@ namespace chroma {
 
 namespace {
 
+bool gGivenWindow = false;
 bool gWindowLost = false;
 void (*gOnLostServer)() = nullptr;
 int gProbeErrors = 0;  // errors while FindTargetWindow asks about a window
@@ -22,8 +23,12 @@ int CountProbeError(Display*, XErrorEvent*) {
 }
 
 int OnXError(Display*, XErrorEvent*) {
-  gWindowLost = true;
-  RequestQuit();
+  // Errors of the program's own window (a request on a window the server has just
+  // destroyed, flushed when the connection closes) change nothing that matters.
+  if (gGivenWindow) {
+    gWindowLost = true;
+    RequestQuit();
+  }
   return 0;
 }
 
@@ -121,8 +126,9 @@ void WatchTargetWindow(void* display, unsigned long window) {
 
 void InstallXErrorHandlers(bool given_window, void (*on_lost_server)()) {
   gWindowLost = false;
+  gGivenWindow = given_window;
   gOnLostServer = on_lost_server;
-  if (given_window) XSetErrorHandler(OnXError);
+  XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
 }
 

@@ -22,9 +22,11 @@ unsigned long FindTargetWindow(const std::optional<std::uint32_t>& window_id, st
 // the window changes.
 void WatchTargetWindow(void* display, unsigned long window);
 
-// Replaces the handlers installed (SDL's, Xlib's). A lost connection calls
+// Replaces the handlers installed (SDL's, Xlib's, whose default ends the process from
+// inside the call, even while SDL closes its connection at exit). A lost connection calls
 // `on_lost_server`, which must not return. With `given_window`, a protocol error means the
-// given window is gone (destroyed under the picture): the run is asked to quit.
+// given window is gone (destroyed under the picture): the run is asked to quit; otherwise
+// protocol errors are ignored.
 void InstallXErrorHandlers(bool given_window, void (*on_lost_server)());
 
 // Whether the given window was lost since the handlers were installed.
