@@ -221,11 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"-fps", "x"}, "chromaspindle: bad value in '-fps x': a whole number 0..1000 (0: no cap)\n" + kTryHelp, 2, false},
         RunCase{{"--stats=1"}, "chromaspindle: option '--stats' takes no value\n" + kTryHelp, 2, false},
         RunCase{{"--", "--scale", "99"}, "", 0, true},
-        RunCase{{"--window-id", "0"}, "chromaspindle: bad value in '--window-id 0'\n" + kTryHelp, 2, false},
-        RunCase{{"--window-id=0x"}, "chromaspindle: bad value in '--window-id=0x'\n" + kTryHelp, 2, false},
-        RunCase{{"-window-id", "12x"}, "chromaspindle: bad value in '-window-id 12x'\n" + kTryHelp, 2, false},
+        RunCase{{"--window-id", "0"}, "chromaspindle: bad value in '--window-id 0': an X window id, decimal or 0x hex, 1..0xffffffff\n" + kTryHelp, 2, false},
+        RunCase{{"--window-id=0x"}, "chromaspindle: bad value in '--window-id=0x': an X window id, decimal or 0x hex, 1..0xffffffff\n" + kTryHelp, 2, false},
+        RunCase{{"-window-id", "12x"}, "chromaspindle: bad value in '-window-id 12x': an X window id, decimal or 0x hex, 1..0xffffffff\n" + kTryHelp, 2, false},
         RunCase{{"--window-id=0x100000000"},
-                "chromaspindle: bad value in '--window-id=0x100000000'\n" + kTryHelp, 2, false},
+                "chromaspindle: bad value in '--window-id=0x100000000': an X window id, decimal or 0x hex, 1..0xffffffff\n" + kTryHelp, 2, false},
         RunCase{{"--root=1"}, "chromaspindle: option '--root' takes no value\n" + kTryHelp, 2, false},
         // The prefix chose --display=none: a given window cannot be drawn into there.
         RunCase{{"-root"},
@@ -244,7 +244,7 @@ TEST(CommandLineRunTest, ScreensaverWindowFromTheEnvironment) {
   EXPECT_EQ(headless.exit_status, 0) << headless.err;
   EXPECT_EQ(headless.out, "Chromaspindle v5\n\n");
   EXPECT_EQ(given.exit_status, 2);
-  EXPECT_EQ(given.err, "chromaspindle: bad value in XSCREENSAVER_WINDOW 'not-a-window'\n" + kTryHelp);
+  EXPECT_EQ(given.err, "chromaspindle: bad value in XSCREENSAVER_WINDOW 'not-a-window': an X window id, decimal or 0x hex, 1..0xffffffff\n" + kTryHelp);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -75,6 +75,8 @@ One dash does as well as two (-scale 2), as screensaver settings write them.
 constexpr const char* kWholeNumberUpTo64Bits = "a whole number 0..18446744073709551615";
 constexpr const char* kFramesRange = "a whole number 1..18446744073709551615";
 
+constexpr const char* kWindowIdForm = "an X window id, decimal or 0x hex, 1..0xffffffff";
+
 // An X window id: decimal or 0x hex, not 0.
 bool ParseWindowId(std::string_view text, std::uint32_t& id) {
   int base = 10;
@@ -228,6 +230,7 @@ OptionResult ApplyOption(std::string_view name, bool has_value, std::string_view
     std::uint32_t id = 0;
     ok = ParseWindowId(value, id);
     options.window_id = id;
+    why = kWindowIdForm;
   } else {
     return OptionResult::Unknown;
   }
@@ -247,9 +250,6 @@ OptionsOutcome UsageError(const std::string& message) {
 }
 
 
-// Built by appending: GCC 12 at -O3 warns wrongly (-Wrestrict) about a literal + std::string.
-std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
-
 // A screensaver names the window it made for the program in $XSCREENSAVER_WINDOW; that
 // stands for --window-id when neither --root nor --window-id is given, unless the picture
 // was sent elsewhere with --display. A given window takes the window back end.
@@ -260,7 +260,8 @@ OptionsOutcome ChooseGivenWindow(Options& options) {
     if (named != nullptr && *named != '\0') {
       std::uint32_t id = 0;
       if (!ParseWindowId(named, id)) {
-        return UsageError(std::string("bad value in XSCREENSAVER_WINDOW ").append(Quoted(named)));
+        return UsageError(
+            std::string("bad value in XSCREENSAVER_WINDOW ").append(Quoted(named)).append(": ").append(kWindowIdForm));
       }
       options.window_id = id;
     }
