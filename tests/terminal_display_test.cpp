@@ -142,8 +142,8 @@ TEST_F(TerminalDisplay, ShowSettingsScreenAndExit) {
 }
 
 // Ways a running show is ended from outside, and what each leaves: a quit request (SIGTERM,
-// SIGHUP, Ctrl-C) leads out through the normal exit with the banner; a crash restores the
-// terminal and then dies of its signal.
+// SIGHUP, Ctrl-C) leads out through the normal exit with the banner; a crash, or any other
+// signal that ends a process, restores the terminal and then dies of its signal.
 struct EndCase {
   std::string name;
   std::string arguments;
@@ -175,7 +175,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"SigtermDuringLongDelayRestores", "Delay:255", SIGTERM, "", 0, true},
                       EndCase{"HangupRestores", "", SIGHUP, "", 0, true},
                       EndCase{"CtrlCQuits", "Delay:255", 0, "C-c", 0, true},
-                      EndCase{"CrashRestoresThenDies", "", SIGSEGV, "", 128 + SIGSEGV, false}),
+                      EndCase{"CrashRestoresThenDies", "", SIGSEGV, "", 128 + SIGSEGV, false},
+                      // Every other signal whose default ends the process: the terminal is
+                      // restored, then the process ends as that signal would.
+                      EndCase{"SigquitRestoresThenDies", "", SIGQUIT, "", 128 + SIGQUIT, false},
+                      EndCase{"Sigusr1RestoresThenDies", "", SIGUSR1, "", 128 + SIGUSR1, false},
+                      EndCase{"Sigusr2RestoresThenDies", "", SIGUSR2, "", 128 + SIGUSR2, false},
+                      EndCase{"SigalrmRestoresThenDies", "", SIGALRM, "", 128 + SIGALRM, false},
+                      EndCase{"SigpipeRestoresThenDies", "", SIGPIPE, "", 128 + SIGPIPE, false},
+                      EndCase{"SigvtalrmRestoresThenDies", "", SIGVTALRM, "", 128 + SIGVTALRM, false},
+                      EndCase{"SigprofRestoresThenDies", "", SIGPROF, "", 128 + SIGPROF, false},
+                      EndCase{"SigxcpuRestoresThenDies", "", SIGXCPU, "", 128 + SIGXCPU, false},
+                      EndCase{"SigxfszRestoresThenDies", "", SIGXFSZ, "", 128 + SIGXFSZ, false},
+                      EndCase{"SigtrapRestoresThenDies", "", SIGTRAP, "", 128 + SIGTRAP, false},
+                      EndCase{"RealTimeSignalRestoresThenDies", "", SIGRTMIN + 2, "", 128 + SIGRTMIN + 2, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST_F(TerminalDisplay, SecondInterruptEndsAtOnceRestored) {
