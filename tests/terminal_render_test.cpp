@@ -77,6 +77,44 @@ TEST(HalfBlockRenderer, FitsThePictureCentred) {
   }
 }
 
+// A terminal larger than the picture can use is drawn in its middle 320x120 cells, cleared
+// around them once; what is kept and written never grows with the size it reports.
+TEST(HalfBlockRenderer, HugeTerminalsDrawOnlyWhatThePictureUses) {
+  const auto frame = BusyFrame();
+  TerminalScreen small_screen, large_screen;
+  TerminalEmulator small(320, 120), large(400, 150);
+  small.Apply(Render(*frame, {320, 120}, small_screen));
+  large.Apply(Render(*frame, {400, 150}, large_screen));
+  for (int row = 0; row < 150; ++row) {
+    for (int column = 0; column < 400; ++column) {
+      const bool inside = column >= 40 && column < 360 && row >= 15 && row < 135;
+      const testing::EmulatedCell& cell = large.At(column, row);
+      if (inside) {
+        const testing::EmulatedCell& want = small.At(column - 40, row - 15);
+        ASSERT_EQ(cell.glyph, want.glyph) << column << "," << row;
+        ASSERT_EQ(cell.fg, want.fg) << column << "," << row;
+        ASSERT_EQ(cell.bg, want.bg) << column << "," << row;
+      } else {
+        ASSERT_EQ(cell.glyph, U' ') << column << "," << row;
+        ASSERT_EQ(cell.bg, (Rgb{0, 0, 0})) << column << "," << row;
+      }
+    }
+  }
+  // The largest size a terminal can report: the same cells, a picture in the middle.
+  TerminalScreen huge;
+  const std::string out = Render(*frame, {65535, 65535}, huge);
+  EXPECT_EQ(huge.cells.size(), 320u * 120u);
+  EXPECT_LT(out.size(), 4u << 20);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[32708;32608H"), std::string::npos);  // the first cell of the picture
+  // The text screen in the middle too.
+  auto text = BlankFrame();
+  text->mode = DisplayMode::Text;
+  const std::string text_out = Render(*text, {65535, 65535}, huge);
+  EXPECT_EQ(huge.cells.size(), 320u * 120u);
+  EXPECT_LT(text_out.size(), 4u << 20);
+}
+
 // With square pixels on 160x50 each half cell covers exactly 2x2 pixels.
 TEST(HalfBlockRenderer, HalfCellsAverageTheirPixels) {
   auto frame = BlankFrame();

@@ -121,9 +121,14 @@ ShownCell PictureCell(const TerminalStyle& style, Rgb top, Rgb bottom) {
   return Cell(U' ', 0, 0);
 }
 
-void LayOut(TerminalSize size, DisplayMode mode, bool square_pixels, TerminalScreen& screen) {
+void LayOut(TerminalSize terminal, DisplayMode mode, bool square_pixels, TerminalScreen& screen) {
+  const TerminalSize size{std::min(terminal.columns, kMostDrawnColumns), std::min(terminal.rows, kMostDrawnRows)};
   screen.laid_out_style = screen.style;
+  screen.terminal = terminal;
   screen.size = size;
+  screen.origin_left = (terminal.columns - size.columns) / 2;
+  screen.origin_top = (terminal.rows - size.rows) / 2;
+  screen.clear_around = size != terminal;
   screen.mode = mode;
   screen.square_pixels = square_pixels;
   screen.laid_out = true;
@@ -230,7 +235,7 @@ void ComposeText(const Frame& frame, TerminalScreen& screen) {
   const Rgb background = TextColorRgb(frame, 0);
   const TerminalSize size = screen.size;
   if (size.columns < kTextScreenMinColumns || size.rows < kTextScreenMinRows) {
-    const std::string have = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    const std::string have = std::to_string(screen.terminal.columns) + "x" + std::to_string(screen.terminal.rows);
     const std::string lines[] = {"Terminal too small", "for the text screen:", "80x25 needed, " + have + " here.",
                                  "Please enlarge it."};
     const int first = size.rows / 2 - 2;
@@ -351,13 +356,27 @@ char32_t Flipped(char32_t glyph) {
 void EmitChanges(TerminalScreen& screen, std::string& out) {
   const int columns = screen.size.columns;
   std::string& buffer = screen.output;
-  const std::size_t room = kBeginSync.size() + kEndSync.size() + screen.cells.size() * kMostBytesPerCell;
+  const std::size_t room = kBeginSync.size() + kEndSync.size() + kMostBytesPerCell + screen.cells.size() * kMostBytesPerCell;
   if (buffer.size() < room) buffer.resize(room);
   Writer w{buffer.data()};
   const ColorDepth depth = screen.style.depth;
   const bool color = depth != ColorDepth::Mono;
   w.Put(kBeginSync);
   bool any = false;
+  if (screen.clear_around) {
+    // The whole terminal in the margin colour; the cells drawn follow.
+    w.Put("\x1b[");
+    if (color) {
+      w.Color(depth, 48, screen.margin);
+      screen.bg = screen.margin;
+      screen.bg_known = true;
+    } else {
+      w.Put('0');
+    }
+    w.Put("m\x1b[2J");
+    screen.clear_around = false;
+    any = true;
+  }
   int cursor_row = -1, cursor_column = -1;  // -1: not known
   std::size_t i = 0;
   for (int r = 0; r < screen.size.rows; ++r) {
@@ -372,9 +391,9 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
         w.Put('C');
       } else if (cursor_row != r || cursor_column != c) {
         w.Put("\x1b[");
-        w.Number(static_cast<unsigned>(r + 1));
+        w.Number(static_cast<unsigned>(screen.origin_top + r + 1));
         w.Put(';');
-        w.Number(static_cast<unsigned>(c + 1));
+        w.Number(static_cast<unsigned>(screen.origin_left + c + 1));
         w.Put('H');
       }
       // A cell may be drawn in another form that needs fewer colour changes: a half block
@@ -492,13 +511,14 @@ PictureLayout FitPicture(TerminalSize size, bool square_pixels) {
 
 void RenderToTerminal(const Frame& frame, TerminalSize size, bool square_pixels, TerminalScreen& screen,
                       std::string& out) {
-  size.columns = std::clamp(size.columns, 0, 10000);
-  size.rows = std::clamp(size.rows, 0, 10000);
-  if (!screen.laid_out || screen.size != size || screen.mode != frame.mode || screen.laid_out_style != screen.style ||
+  size.columns = std::max(size.columns, 0);
+  size.rows = std::max(size.rows, 0);
+  if (!screen.laid_out || screen.terminal != size || screen.mode != frame.mode || screen.laid_out_style != screen.style ||
       (frame.mode == DisplayMode::Graphics && screen.square_pixels != square_pixels)) {
     LayOut(size, frame.mode, square_pixels, screen);
   }
   const Pen margin = PenOf(screen.style.depth, frame.mode == DisplayMode::Text ? TextColorRgb(frame, 0) : kBlack);
+  screen.margin = margin;
   screen.next.assign(screen.cells.size(), Cell(U' ', margin, margin));
   if (frame.mode == DisplayMode::Graphics) {
     ComposeGraphics(frame, screen);

@@ -54,16 +54,26 @@ struct PictureLayout {
   int left = 0, top = 0, columns = 0, rows = 0;
 };
 
+// The most cells drawn. The picture needs no more (320 columns of pixels, 240 half rows at
+// 4:3) and the text screen far fewer; a larger terminal gets this area in its middle and is
+// cleared around it once, so nothing grows with a size a terminal may report.
+constexpr int kMostDrawnColumns = 320;
+constexpr int kMostDrawnRows = 120;
+
 // What the terminal shows after the last output, kept between frames.
 struct TerminalScreen {
   TerminalStyle style;
   TerminalStyle laid_out_style;
-  TerminalSize size;
+  TerminalSize terminal;            // the terminal's own size
+  TerminalSize size;                // the area drawn: the terminal's size, at most the cap above
+  int origin_left = 0, origin_top = 0;  // where that area starts on the terminal
+  bool clear_around = false;        // the area is smaller than the terminal: clear it first
   DisplayMode mode = DisplayMode::Graphics;
   bool square_pixels = false;
   bool laid_out = false;
   PictureLayout picture;
   std::vector<ShownCell> cells;     // size.columns * size.rows, row-major
+  Pen margin = 0;                   // the colour around the picture or the text
   // Pen colours last set; unknown after a re-layout.
   bool fg_known = false, bg_known = false;
   Pen fg = 0, bg = 0;
@@ -81,7 +91,8 @@ PictureLayout FitPicture(TerminalSize size, bool square_pixels);
 
 // Appends to `out` the bytes that make the terminal show `frame`, wrapped in synchronized
 // output, and updates `screen`; appends nothing when nothing changed. A size or mode other
-// than last time redraws every cell.
+// than last time redraws every cell. Any size is taken; the cells kept and the bytes written
+// grow only up to kMostDrawnColumns x kMostDrawnRows.
 void RenderToTerminal(const Frame& frame, TerminalSize size, bool square_pixels, TerminalScreen& screen,
                       std::string& out);
 

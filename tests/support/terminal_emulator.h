@@ -105,6 +105,11 @@ class TerminalEmulator {
         row_ = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
         column_ = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
         return;
+      case 'J':
+        // Erase in display, the whole screen (2): blanks in the background colour.
+        ASSERT_EQ(p[0], 2) << "only the whole screen is erased";
+        for (EmulatedCell& cell : cells_) cell = {U' ', bg_, bg_, U' '};
+        return;
       case 'C':
         ASSERT_GE(row_, 0) << "relative move from an unknown position";
         column_ += p[0] > 0 ? p[0] : 1;
@@ -131,6 +136,8 @@ class TerminalEmulator {
             bg_ = PaletteColor(p[k] % 10 + (p[k] >= 100 ? 8 : 0));
             ++bg_sets;
             ++sixteen_sets;
+          } else if (p[k] == 0) {
+            fg_ = bg_ = Rgb{0, 0, 0};  // the defaults: light on black, as seen from here
           } else {
             ADD_FAILURE() << "unexpected SGR parameter " << p[k];
           }
