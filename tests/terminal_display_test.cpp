@@ -1,6 +1,11 @@
 // The terminal display end to end: the real program in a real pseudo-terminal (a tmux
 // pane), driven by keys and signals, and the terminal it leaves behind.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -712,6 +717,120 @@ TEST(TerminalDisplayOptions, NeedsATerminal) {
   EXPECT_NE(result.err.find("terminal"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("--display=none --record="), std::string::npos) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+// The program on a pseudo-terminal of its own, whose other side this test reads as slowly
+// as it likes and which reports whatever size it is given.
+class PtyRun {
+ public:
+  PtyRun(const std::vector<std::string>& arguments, int columns, int rows) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    int child_side = -1;
+    if (openpty(&master_, &child_side, nullptr, nullptr, &size) != 0) return;
+    std::string binary = CHROMA_BINARY;
+    std::vector<std::string> words = {binary, "--display=terminal"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(child_side, TIOCSCTTY, 0);
+      for (int fd = 0; fd <= 2; ++fd) dup2(child_side, fd);
+      close(child_side);
+      close(master_);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("COLORTERM", "truecolor", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      for (const char* name : {"LC_ALL", "NO_COLOR", "TMUX", "STY", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    close(child_side);
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool Started() const { return master_ >= 0 && pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  void Type(const std::string& keys) const { [[maybe_unused]] const ssize_t n = write(master_, keys.data(), keys.size()); }
+  // Reads at most `most` bytes of what the program wrote, waiting up to `wait_ms` for some.
+  void Read(std::size_t most, int wait_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0) return;
+    std::string buffer(most, '\0');
+    const ssize_t n = read(master_, buffer.data(), most);
+    if (n > 0) out_.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  // Whether it has ended; its wait status and peak memory then.
+  bool Ended() {
+    if (!ended_ && wait4(pid_, &status_, WNOHANG, &usage_) == pid_) ended_ = true;
+    return ended_;
+  }
+  int Status() const { return status_; }
+  long PeakKilobytes() const { return usage_.ru_maxrss; }
+  const std::string& Out() const { return out_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+  rusage usage_{};
+  std::string out_;
+};
+
+// On a terminal that takes 2 KB a second a frame of 160x50 takes over a minute. A quit
+// (SIGTERM, or Space) abandons the frame in flight: the run ends within seconds, the
+// terminal restored and the banner after it.
+TEST(TerminalSlowLine, QuitAbandonsTheFrameInFlight) {
+  for (const bool by_space : {false, true}) {
+    PtyRun run({"Quotes:Off"}, 160, 50);
+    ASSERT_TRUE(run.Started());
+    const auto read_slowly = [&] {  // 2 KB a second at most
+      run.Read(200, 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    // Until the first frame is well under way.
+    for (int i = 0; i < 200 && run.Out().size() < 4000; ++i) read_slowly();
+    ASSERT_GE(run.Out().size(), 4000u);
+    const auto asked = std::chrono::steady_clock::now();
+    if (by_space) {
+      run.Type(" ");
+    } else {
+      kill(run.Pid(), SIGTERM);
+    }
+    while (!run.Ended() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(30)) read_slowly();
+    ASSERT_TRUE(run.Ended()) << (by_space ? "Space" : "SIGTERM") << ": still writing after 30 s";
+    // What is left to read: the restore and the banner.
+    for (int i = 0; i < 50; ++i) run.Read(4096, 20);
+    EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0);
+    const std::string& out = run.Out();
+    const std::size_t restore = out.rfind("\x1b[?1049l");
+    ASSERT_NE(restore, std::string::npos);
+    EXPECT_NE(out.find("Chromaspindle v5", restore), std::string::npos);
+  }
+}
+
+// A pseudo-terminal may report any size: the largest one a terminal can report costs no more
+// than the picture needs, in time and in memory.
+TEST(TerminalSlowLine, AbsurdSizesCostNothingExtra) {
+  for (const int side : {4000, 65535}) {
+    PtyRun run({"Quotes:Off", "--frames=5", "--fps=0"}, side, side == 4000 ? 2000 : side);
+    ASSERT_TRUE(run.Started());
+    const auto start = std::chrono::steady_clock::now();
+    while (!run.Ended() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) run.Read(1 << 16, 10);
+    ASSERT_TRUE(run.Ended()) << side << ": still running after 60 s";
+    for (int i = 0; i < 50; ++i) run.Read(1 << 16, 10);
+    EXPECT_TRUE(WIFEXITED(run.Status()) && WEXITSTATUS(run.Status()) == 0) << side;
+    EXPECT_LT(run.PeakKilobytes(), 400 * 1024) << side;  // well below what cells for the whole size would take
+    EXPECT_NE(run.Out().find("Chromaspindle v5"), std::string::npos) << side;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ class KeyQueue {
     }
     return key;
   }
+  // The key Pop would give; needs Waiting().
+  char Next() const { return keys_[next_]; }
   // Where the input decoders append what arrives.
   std::string& Incoming() { return keys_; }
 

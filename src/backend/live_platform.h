@@ -93,11 +93,17 @@ class LivePlatform : public Platform {
     return keys_.Waiting();
   }
 
-  // Space once a quit was requested; otherwise the next key, waiting for it.
+  // Space once a quit was requested; otherwise the next key, waiting for it. Space read
+  // while a show runs ends the run: it is a quit request from then on, so nothing more is
+  // drawn on the way out.
   char ReadKey() final {
     for (;;) {
       if (QuitRequested()) return ' ';
-      if (keys_.Waiting()) return keys_.Pop();
+      if (keys_.Waiting()) {
+        const char key = keys_.Pop();
+        if (key == ' ' && CurrentDisplayMode() == DisplayMode::Graphics) RequestQuit();
+        return key;
+      }
       WaitUntil(Clock::now() + std::chrono::seconds(1), true);
     }
   }

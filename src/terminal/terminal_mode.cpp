@@ -195,8 +195,9 @@ bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
   return true;
 }
 
-void LeaveTerminalMode() {
+void LeaveTerminalMode(bool drop_unsent) {
   if (gTaken.exchange(0) == 0) return;
+  if (drop_unsent) tcflush(gOutFd, TCOFLUSH);
   WriteAll(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
   // Keys typed ahead are dropped rather than handed to the shell.
   if (gHaveSettings) tcsetattr(gInFd, TCSAFLUSH, &gSaved);

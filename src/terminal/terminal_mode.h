@@ -18,8 +18,10 @@ namespace chroma {
 // Takes over the terminal on `out_fd` (input settings from `in_fd` when it is a terminal).
 // False with `error` set when `out_fd` is no terminal.
 bool EnterTerminalMode(int in_fd, int out_fd, std::string& error);
-// Gives the terminal back as it was; does nothing when it is not taken.
-void LeaveTerminalMode();
+// Gives the terminal back as it was; does nothing when it is not taken. With
+// `drop_unsent`, output the terminal has not taken yet (the rest of an abandoned frame on a
+// slow line) is thrown away first, so the restore does not wait behind it.
+void LeaveTerminalMode(bool drop_unsent = false);
 // The async-signal-safe restore used by the signal handlers.
 void RestoreTerminalNow();
 

@@ -14,6 +14,7 @@
 #include "terminal/color_depth.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_platform_impl.h"
+#include "video/display_mode.h"
 
 namespace chroma {
 
@@ -24,6 +25,10 @@ constexpr int kOutputFd = STDOUT_FILENO;
 constexpr int kDefaultFps = 30;
 constexpr int kUncappedShowRate = 60;   // the pace of in-between updates when frames are uncapped
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
+// Output goes out in pieces of this size with the input read between them: on a line of
+// 2 KB/s a piece takes half a second, so a quit is seen within that.
+constexpr std::size_t kWritePiece = 1024;
+constexpr int kWriteWaitMs = 100;  // the longest wait for room in the output between checks
 
 timespec ToTimespec(std::chrono::steady_clock::duration d) {
   if (d < std::chrono::steady_clock::duration::zero()) d = std::chrono::steady_clock::duration::zero();
@@ -59,10 +64,39 @@ bool TerminalPlatform::Open(std::string& error) {
   return true;
 }
 
+bool TerminalPlatform::Ending() {
+  // A quit request, or Space typed while a show runs, which ends the run.
+  if (!QuitRequested() && !(CurrentDisplayMode() == DisplayMode::Graphics && Keys().Waiting() && Keys().Next() == ' ')) {
+    return false;
+  }
+  RequestQuit();
+  return true;
+}
+
 void TerminalPlatform::Write(const std::string& bytes) {
-  if (!output_open_) return;
+  if (!output_open_ || abandoned_) return;
   bytes_ += bytes.size();
-  if (!WriteAll(kOutputFd, bytes.data(), bytes.size())) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (Ending()) {
+      // The restore sequence begins with CAN, which ends a sequence cut short here.
+      abandoned_ = true;
+      return;
+    }
+    pollfd p[2] = {{kOutputFd, POLLOUT, 0}, {kInputFd, POLLIN, 0}};
+    const int ready = poll(p, input_open_ ? 2 : 1, kWriteWaitMs);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && input_open_ && p[1].revents != 0) ReadInput(Clock::now());
+    if ((p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+    if ((p[0].revents & POLLOUT) == 0) continue;
+    const ssize_t n = write(kOutputFd, bytes.data() + at, std::min(kWritePiece, bytes.size() - at));
+    if (n > 0) {
+      at += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      break;
+    }
+  }
+  if (at < bytes.size() && !abandoned_) {
     // The terminal went away.
     output_open_ = false;
     RequestQuit();
@@ -79,6 +113,8 @@ bool TerminalPlatform::Redraw() {
 }
 
 std::optional<PaceClock::time_point> TerminalPlatform::Present(const Frame& frame) {
+  // Once the run is ending nothing more is drawn: the restore comes next.
+  if (abandoned_ || QuitRequested()) return std::nullopt;
   if (resized_) {
     size_ = QueryTerminalSize(kOutputFd);
     resized_ = false;
@@ -131,7 +167,7 @@ void TerminalPlatform::ReadInput(Clock::time_point until) {
 
 void TerminalPlatform::CloseDisplay() {
   if (!open_) return;
-  LeaveTerminalMode();
+  LeaveTerminalMode(abandoned_);
   open_ = false;
   if (!charset_.empty()) {
     // Held with the other lines, so it follows them.

@@ -36,6 +36,7 @@ class TerminalPlatform final : public LivePlatform<TerminalPlatform> {
   bool open_ = false;
   bool input_open_ = true;
   bool output_open_ = true;
+  bool abandoned_ = false;  // a frame was left half written on a quit request
   KeyDecoder decoder_;
   Clock::time_point escape_deadline_;
 
@@ -54,7 +55,10 @@ class TerminalPlatform final : public LivePlatform<TerminalPlatform> {
   void CloseDisplay();
   void PrintStats(double seconds);
 
+  // Writes a piece at a time, reading the keys typed meanwhile; abandons the rest once the
+  // run is to end, so a slow terminal never holds the exit back.
   void Write(const std::string& bytes);
+  bool Ending();
 };
 
 }  // namespace chroma
