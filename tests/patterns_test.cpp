@@ -18,8 +18,10 @@ namespace chroma {
 namespace {
 
 using patterns::I;
-using patterns::Real;
 using patterns::T;
+// The processor's extended type: its fast paths are checked here, and the software type's
+// terms against them.
+using Real = long double;
 using patterns::Word;
 
 class PatternsTest : public ::testing::Test {
@@ -153,6 +155,14 @@ TEST_F(PatternsTest, TruncationTowardZeroAndOutOfRange) {
   EXPECT_EQ(T(-2147483649.0L), std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(T(1e30L), std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(T(std::numeric_limits<Real>::quiet_NaN()), std::numeric_limits<std::int32_t>::min());
+  // The software type truncates the same, from its fields.
+  for (const Real v : {-0.7L, -1.5L, 300.9L, 2147483647.9L, 2147483647.5L, -2147483648.5L, -2147483648.9L,
+                       2147483648.0L, -2147483649.0L, 1e30L, -1e-4000L, 0.0L, -0.0L, 65535.99L, -65536.0L,
+                       std::nextafter(3.0L, 0.0L), std::nextafter(-3.0L, 0.0L), std::nextafter(-0.5L, 0.0L),
+                       std::numeric_limits<Real>::infinity(), -std::numeric_limits<Real>::infinity(),
+                       std::numeric_limits<Real>::quiet_NaN()}) {
+    EXPECT_EQ(T(SoftExtended{v}), T(v)) << static_cast<double>(v);
+  }
 }
 
 // The index a table lookup S(e) or C(e) uses for the real e.
@@ -173,13 +183,13 @@ TEST_F(PatternsTest, TableArgumentsAreRoundedToReal48) {
   EXPECT_EQ(belowCount, 142);
   EXPECT_EQ(first, (std::array<int, 4>{27, 29, 31, 33}));
   // Pattern 11 at (200, 0): [x * x] / 2000 = -12.768 rounds just below 12.768 in magnitude.
-  EXPECT_EQ(LookupIndex(I(Word(200) * Word(200)) / 2000), 201u);
+  EXPECT_EQ(LookupIndex(static_cast<Real>(I(Word(200) * Word(200)) / 2000)), 201u);
 }
 
 TEST_F(PatternsTest, IntegerArgumentsUseTheirMultipleOf1000) {
-  EXPECT_EQ(LookupIndex(I(50 * Word(2))), 5755u);  // S([50 * y]) at y = 2
-  EXPECT_EQ(LookupIndex(-260.0L), 2397u);          // pattern 68 at (0, 0)
-  EXPECT_NEAR(patterns::S(-260.0L), 0.677672L, 1e-6L);
+  EXPECT_EQ(LookupIndex(static_cast<Real>(I(50 * Word(2)))), 5755u);  // S([50 * y]) at y = 2
+  EXPECT_EQ(LookupIndex(-260.0L), 2397u);                            // pattern 68 at (0, 0)
+  EXPECT_NEAR(static_cast<double>(patterns::S(-260.0L)), 0.677672, 1e-6);
   for (int n = -2000; n <= 2000; ++n) {
     ASSERT_EQ(LookupIndex(n), std::uint32_t(std::abs(n) * 1000 % 6283)) << n;
   }
@@ -227,6 +237,12 @@ TEST_F(PatternsTest, FormulaLookupsAndRoundingMatchTheReal48Functions) {
       const Real expected = ToExtended(ToReal48(signed_v));
       ASSERT_TRUE(rounded == expected && std::signbit(rounded) == std::signbit(expected))
           << static_cast<double>(signed_v);
+      // The software type's terms give the same index and the same rounded value.
+      const SoftExtended soft{signed_v};
+      ASSERT_EQ(patterns::LookupIndex(soft), TrigIndex(ToReal48(signed_v))) << static_cast<double>(signed_v);
+      const SoftExtended softRounded = patterns::R(soft);
+      ASSERT_EQ(static_cast<long double>(softRounded), expected) << static_cast<double>(signed_v);
+      ASSERT_EQ(std::signbit(static_cast<long double>(softRounded)), std::signbit(expected));
     }
   }
 }

@@ -23,13 +23,14 @@
 #include <utility>
 
 #include "patterns/exact_functions.h"
+#include "patterns/extended.h"
 #include "patterns/real48.h"
 #include "patterns/trig_tables.h"
 #include "state/program_state.h"
 
 namespace chroma::patterns {
 
-using Real = long double;
+using Real = Extended;
 
 // A 16-bit integer term; +, - and * wrap modulo 2^16.
 struct Word {
@@ -64,7 +65,7 @@ constexpr Word operator*(Word a, Word b) {
   return Mod6283(static_cast<std::uint32_t>(n));
 }
 
-[[gnu::always_inline]] inline std::uint32_t LookupIndexOfExtended(Real e) {
+[[gnu::always_inline]] inline std::uint32_t LookupIndexOfExtended(long double e) {
   std::uint64_t significand;
   std::uint16_t signExponent;
   SplitExtended(e, significand, signExponent);
@@ -77,21 +78,26 @@ constexpr Word operator*(Word a, Word b) {
 // leaves them all zero: the result says whether d can stand in for e. Where it can, d also
 // has the exponent of e. A double's exponent covers every e with a Real48 between 2^-128 and
 // 2^127; beyond it e becomes infinity, below it zero.
-[[gnu::always_inline]] inline bool NearestDoubleKeepsReal48(Real e, std::uint64_t& bits) {
+[[gnu::always_inline]] inline bool NearestDoubleKeepsReal48(long double e, std::uint64_t& bits) {
   const double d = static_cast<double>(e);
   std::memcpy(&bits, &d, sizeof bits);
-  return (bits & 0xFFF) != 0 || static_cast<Real>(d) == e;
+  return (bits & 0xFFF) != 0 || static_cast<long double>(d) == e;
 }
 
 // TrigIndex(ToReal48(e)): from the nearest double where it stands in for e, else from the
 // 80-bit format.
-[[gnu::always_inline]] inline std::uint32_t LookupIndex(Real e) {
+[[gnu::always_inline]] inline std::uint32_t LookupIndex(long double e) {
   std::uint64_t bits;
   if (!NearestDoubleKeepsReal48(e, bits)) return LookupIndexOfExtended(e);
   const std::uint32_t biased = (bits >> 52) & 0x7FF;
   if (biased == 0) return 0;  // zero or a denormal: far below 2^-128
   const std::uint64_t significand = (bits << 11) | (std::uint64_t{1} << 63);
   return IndexFromSignificand(significand, biased - 1023u);
+}
+
+// On SoftExtended the fields are at hand.
+[[gnu::always_inline]] inline std::uint32_t LookupIndex(SoftExtended e) {
+  return IndexFromSignificand(e.significand, (e.signExponent & 0x7FFFu) - 16383u);
 }
 
 // S(e), C(e): FastSin and FastCos of e rounded to Real48, as reals. Their result is a table
@@ -103,7 +109,7 @@ constexpr Word operator*(Word a, Word b) {
 // significant bits of a Real48 (most sums of table entries) is its own rounding. Otherwise,
 // on the bits of the double, adding half a unit of the 40-bit significand and clearing what
 // lies below it rounds ties away from zero, and a carry moves into the exponent as it should.
-[[gnu::always_inline]] inline Real R(Real e) {
+[[gnu::always_inline]] inline long double R(long double e) {
   constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
   constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 128} << 52;  // 2^-128
   constexpr std::uint64_t kBeyond = std::uint64_t{1023 + 127} << 52;    // 2^127
@@ -119,23 +125,26 @@ constexpr Word operator*(Word a, Word b) {
   return ToExtended(ToReal48(e));
 }
 
+[[gnu::always_inline]] inline SoftExtended R(SoftExtended e) { return SoftExtended{ToDouble(ToReal48(e))}; }
+
 // sq(e): e times itself, e evaluated once.
 [[gnu::always_inline]] inline Real sq(Real e) { return e * e; }
 
 // sin(e), cos(e), sqrt(e): the exact functions.
 using chroma::Cos;
 using chroma::Sin;
-[[gnu::always_inline]] inline Real Sqrt(Real e) { return std::sqrt(e); }
+[[gnu::always_inline]] inline long double Sqrt(long double e) { return std::sqrt(e); }
+[[gnu::always_inline]] inline SoftExtended Sqrt(SoftExtended e) { return SquareRoot(e); }
 
 // T(e): truncation toward zero to 32 bits; a value outside the 32-bit range (or a NaN)
 // gives -2^31.
 // Within the range, adding and taking away 1.5 * 2^63 rounds e to the nearest integer r,
 // without switching the rounding mode of the unit; r is exact as a double, and one step
 // back toward zero where r passed e gives the truncation.
-[[gnu::always_inline]] inline std::int32_t T(Real e) {
+[[gnu::always_inline]] inline std::int32_t T(long double e) {
   if (!(e > -2147483649.0L && e < 2147483648.0L)) return std::numeric_limits<std::int32_t>::min();
-  constexpr Real kShift = 0x1.8p63L;
-  const Real nearest = (e + kShift) - kShift;
+  constexpr long double kShift = 0x1.8p63L;
+  const long double nearest = (e + kShift) - kShift;
   auto n = static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<double>(nearest)));
   if (e >= 0) {
     n -= static_cast<std::uint32_t>(nearest > e);
@@ -143,6 +152,19 @@ using chroma::Sin;
     n += static_cast<std::uint32_t>(nearest < e);
   }
   return static_cast<std::int32_t>(n);
+}
+
+// On SoftExtended the truncation is taken from the fields.
+[[gnu::always_inline]] inline std::int32_t T(SoftExtended e) {
+  constexpr std::int32_t kOutOfRange = std::numeric_limits<std::int32_t>::min();
+  if (soft::IsNaN(e)) return kOutOfRange;
+  const int exponent = soft::BiasedExponent(e) - soft::kBias;
+  if (exponent < 0) return 0;  // zero, denormals and everything below 1
+  if (exponent > 31) return kOutOfRange;
+  const std::uint64_t magnitude = e.significand >> (63 - exponent);  // |e| truncated, < 2^32
+  const bool negative = soft::IsNegative(e);
+  if (magnitude > (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return kOutOfRange;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude));
 }
 
 // n × T(e) as a 32-bit integer product, wrapping.
@@ -160,11 +182,11 @@ struct Lanes {
   E lane[N];
   Lanes() = default;
   // A constant of the formula, the same in every lane.
-  constexpr Lanes(E e) {
-    for (int k = 0; k < N; ++k) lane[k] = e;
+  template <class K>
+    requires std::is_constructible_v<E, K>
+  constexpr Lanes(K e) {
+    for (int k = 0; k < N; ++k) lane[k] = E(e);
   }
-  constexpr Lanes(int e) requires(!std::is_same_v<E, int> && !std::is_same_v<E, std::int32_t>)
-      : Lanes(E(e)) {}
 };
 
 template <class E, int N, class F>

@@ -2,10 +2,13 @@
 #include "patterns/real48.h"
 
 #include <limits>
+#include <type_traits>
+
+#include "patterns/extended.h"
 
 namespace chroma {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
+static_assert(!std::is_same_v<Extended, long double> || std::numeric_limits<long double>::digits == 64,
               "the pattern engine needs the 80-bit extended format");
 
 Real48 ToReal48OutOfRange(bool negative, bool isNaN) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "patterns/soft_extended.h"
+
 namespace chroma {
 
 // Zero when Exponent is 0; otherwise (-1)^Negative * (1 + Fraction / 2^39) * 2^(Exponent - 129).
@@ -22,6 +24,7 @@ constexpr std::uint64_t kReal48FractionMask = (std::uint64_t{1} << 39) - 1;
 // A magnitude that would round to 2^127 or more, infinity included, gives the largest
 // Real48 of the same sign; a NaN gives zero.
 [[gnu::always_inline]] inline Real48 ToReal48(long double v);
+[[gnu::always_inline]] inline Real48 ToReal48(SoftExtended v);
 
 // The magnitudes the fast path does not handle: infinity, NaN, 2^127 and more.
 Real48 ToReal48OutOfRange(bool negative, bool isNaN);
@@ -56,11 +59,8 @@ inline long double ToExtended(Real48 r) { return ToDouble(r); }
   std::memcpy(&signExponent, bytes + 8, sizeof signExponent);
 }
 
-[[gnu::always_inline]] inline Real48 ToReal48(long double v) {
-  std::uint64_t significand;
-  std::uint16_t signExponent;
-  SplitExtended(v, significand, signExponent);
-
+// The rounding from the fields of the extended format.
+[[gnu::always_inline]] inline Real48 ToReal48(std::uint64_t significand, std::uint16_t signExponent) {
   const bool negative = (signExponent >> 15) != 0;
   const int biased = signExponent & 0x7FFF;
   // Zero, denormals (far below 2^-128) and unnormals carry no leading bit.
@@ -77,5 +77,14 @@ inline long double ToExtended(Real48 r) { return ToDouble(r); }
   if (exponent >= 127) return ToReal48OutOfRange(negative, false);
   return Real48{static_cast<std::uint8_t>(exponent + 129), negative, kept & kReal48FractionMask};
 }
+
+[[gnu::always_inline]] inline Real48 ToReal48(long double v) {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  SplitExtended(v, significand, signExponent);
+  return ToReal48(significand, signExponent);
+}
+
+[[gnu::always_inline]] inline Real48 ToReal48(SoftExtended v) { return ToReal48(v.significand, v.signExponent); }
 
 }  // namespace chroma

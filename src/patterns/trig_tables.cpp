@@ -2,6 +2,7 @@
 #include "patterns/trig_tables.h"
 
 #include "patterns/exact_functions.h"
+#include "patterns/extended.h"
 
 namespace chroma {
 
@@ -12,7 +13,7 @@ void BuildTrigTables() {
   for (int i = 0; i < kTrigTableSize; ++i) {
     // The single-precision quotient is the exact i/1000 rounded once.
     const float angle = static_cast<float>(i) / 1000.0f;
-    const long double a = angle;
+    const Extended a = angle;
     SineTable[i] = static_cast<float>(Sin(a));
     CosineTable[i] = static_cast<float>(Cos(a));
   }
