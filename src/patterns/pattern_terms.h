@@ -120,7 +120,7 @@ constexpr Word operator*(Word a, Word b) {
     // With bits 0..11 clear, d stands in for e only by being e.
     if ((bits & 0x1FFF) == 0 && magnitude < kBeyond) return e;
     const std::uint64_t rounded = (magnitude + (std::uint64_t{1} << 12)) & ~std::uint64_t{0x1FFF};
-    if (rounded < kBeyond) return std::bit_cast<double>(rounded | (bits & kSign));
+    if (rounded < kBeyond) return __builtin_bit_cast(double, rounded | (bits & kSign));
   }
   return ToExtended(ToReal48(e));
 }

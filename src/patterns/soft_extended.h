@@ -86,8 +86,43 @@ struct Wide {
 static_assert(sizeof(unsigned __int128) == 16, "SoftExtended is built on 128-bit integers");
 
 constexpr Wide Multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__wasm__)
+  // WebAssembly multiplies 64 by 64 bits only to 64: four products of 32-bit halves are
+  // faster there than the 128-bit library call.
+  const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const std::uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
+  const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+  return {aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+          (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+#else
   const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#endif
+}
+
+// high * 2^64 / divisor for a divisor with its leading bit set and high below it, with the
+// remainder: two steps of 64-by-32-bit division, each estimating a 32-bit digit from the top
+// half of the divisor and correcting it by at most two.
+constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder) {
+  constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+  const std::uint64_t top = divisor >> 32;
+  const std::uint64_t bottom = divisor & 0xFFFFFFFFu;
+  std::uint64_t digits[2];
+  std::uint64_t current = high;  // the partial remainder, below the divisor
+  for (std::uint64_t& digit : digits) {
+    std::uint64_t q = current / top;
+    std::uint64_t r = current - q * top;
+    while (q >= kDigit || q * bottom > (r << 32)) {
+      --q;
+      r += top;
+      if (r >= kDigit) break;
+    }
+    current = (current << 32) - q * divisor;  // exact modulo 2^64: the true value is below divisor
+    digit = q;
+  }
+  remainder = current;
+  return (digits[0] << 32) | digits[1];
 }
 
 // (high, low) >> shift, with every bit shifted out ORed into bit 0 ("sticky").
@@ -236,21 +271,20 @@ constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
   if (IsZero(b)) return IsZero(a) ? kDefaultNaN : Infinity(negative);
   if (IsZero(a)) return Zero(negative);
   const Unpacked x = UnpackNormalized(a), y = UnpackNormalized(b);
-  // x.m * 2^64 / y.m lies in [2^63, 2^65).
-  using U128 = unsigned __int128;
-  const U128 n = static_cast<U128>(x.m) << 64;
-  const U128 quotient = n / y.m;
-  const auto r = static_cast<std::uint64_t>(n - quotient * y.m);
-  const bool wide = (quotient >> 64) != 0;
+  // x.m * 2^64 / y.m lies in [2^63, 2^65): once y.m is taken away where x.m >= y.m, the rest
+  // is a 64-bit quotient.
+  const bool wide = x.m >= y.m;
+  std::uint64_t r;
+  const std::uint64_t low = DivideWide(wide ? x.m - y.m : x.m, y.m, r);
   // The significand and the fraction of a unit left beyond it (half a unit as bit 63, the rest
   // as a sticky bit 0).
   std::uint64_t q;
   std::uint64_t rest;
-  if (wide) {
-    q = static_cast<std::uint64_t>(quotient >> 1);
-    rest = ((quotient & 1) != 0 ? kLeadingBit : 0) | (r != 0);
+  if (wide) {  // the quotient is 2^64 + low
+    q = kLeadingBit | (low >> 1);
+    rest = ((low & 1) != 0 ? kLeadingBit : 0) | (r != 0);
   } else {
-    q = static_cast<std::uint64_t>(quotient);
+    q = low;
     const std::uint64_t other = y.m - r;  // r / y.m against one half
     rest = r == 0 ? 0 : r > other ? kLeadingBit | 1 : r == other ? kLeadingBit : 1;
   }
