@@ -20,7 +20,7 @@ LAYERS = [
     ["screens"],
     ["record"],
     ["backend"],
-    ["window", "terminal", "headless"],
+    ["window", "terminal", "headless", "web"],
     ["shell"],
 ]
 RANK = {folder: rank for rank, row in enumerate(LAYERS) for folder in row}

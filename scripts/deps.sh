@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing) needs.
+# Installs the Debian packages that building (with "test" also testing, with "web" the web page) needs.
 # As root it runs apt-get itself; otherwise it prints the exact apt-get line and stops.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-setup-linux
           libncurses-dev libavformat-dev libavcodec-dev libavutil-dev)
+if [[ "${1:-}" == "web" ]]; then
+  packages+=(emscripten)
+fi
 if [[ "${1:-}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libgif-dev xvfb xauth xdotool x11-utils imagemagick
-             tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang clang-tidy
-             gifsicle ffmpeg lintian desktop-file-utils man-db groff-base dpkg-dev file xscreensaver python3-xlib)
+             tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang emscripten chromium
+             clang-tidy gifsicle ffmpeg lintian desktop-file-utils man-db groff-base dpkg-dev file xscreensaver
+             python3-xlib)
 fi
 
 missing=()

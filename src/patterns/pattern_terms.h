@@ -347,7 +347,8 @@ template <int N, class Formula>
 // How many pixels each pattern's loop takes side by side. Formulas with long chains of
 // lookups and quotients gain from overlapping two or four pixels; short ones run fastest one
 // by one, where the x87 register stack holds all they need. Chosen by measurement
-// (bench/patterns_bench.cpp); any choice gives the same colours.
+// (bench/patterns_bench.cpp); any choice gives the same colours. SoftExtended gains nothing
+// from lanes (measured in the page) and takes every pixel on its own.
 constexpr std::array<int, kPatternCount> kColumnLanesOf = {
     2, 4, 4, 2, 2, 2, 1, 4, 2, 4,  // 0..9
     4, 1, 4, 4, 4, 1, 1, 1, 1, 1,  // 10..19
@@ -365,7 +366,7 @@ using ColumnRenderer = void (*)(std::int16_t x, std::int16_t y0, int count, std:
 // Formulas::Value(pattern, x, y, X, Y).
 template <class Formulas, int Pattern>
 void RenderColumnOf(std::int16_t x, std::int16_t y0, int count, std::uint8_t* out) {
-  RenderColumnWith<kColumnLanesOf[Pattern]>(
+  RenderColumnWith<(std::is_same_v<Real, SoftExtended> ? 1 : kColumnLanesOf[Pattern])>(
       [](auto x, auto y, auto X, auto Y) __attribute__((always_inline)) { return Formulas::Value(Pattern, x, y, X, Y); },
       x, y0, count, out);
 }

@@ -7,6 +7,9 @@
 #ifdef CHROMA_HAVE_WINDOW
 #include "window/window_platform.h"
 #endif
+#ifdef CHROMA_WEB
+#include "web/web_platform.h"
+#endif
 
 namespace chroma {
 
@@ -17,6 +20,10 @@ constexpr const char* kNoDisplay =
 
 std::unique_ptr<Platform> CreatePlatform(const Options& options, std::unique_ptr<Recorder> recorder,
                                          std::string& error) {
+#ifdef CHROMA_WEB
+  // In the browser the page is the display, whatever --display says.
+  return CreateWebPlatform(options, std::move(recorder), error);
+#endif
   switch (options.display) {
     case DisplayChoice::None:
       return std::make_unique<HeadlessPlatform>(options, options.keys, std::move(recorder));

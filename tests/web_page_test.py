@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, served from 127.0.0.1 like any static host.
+
+  web_page_test.py SITE_DIR CHECK [--dump-textures PROGRAM]
+
+CHECK is one of
+  textures    index.html?textures&report: the hashes the page POSTs to /report equal those of
+              the native program's textures (written by tests/support/dump_textures)
+  screenshot  the default page shows a non-black 4:3 picture with many colours
+  keys        a typed O shows the settings screen, Space ends the run with the banner
+
+The browser is driven through its DevTools protocol over a pipe (--remote-debugging-pipe).
+Exits 77 (skipped) when Chromium or the built page is missing.
+"""
+import argparse
+import base64
+import hashlib
+import http.server
+import io
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+TEXTURE_BYTES = 320 * 200
+TABLE_BYTES = 6284 * 4 * 2
+
+
+class Server:
+    """Serves SITE_DIR on 127.0.0.1 and keeps the body of each POST to /report."""
+
+    def __init__(self, site):
+        self.reports = []
+        self.report_arrived = threading.Event()
+        outer = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=str(site), **kwargs)
+
+            def do_POST(self):  # noqa: N802 (the handler's name)
+                if self.path != "/report":
+                    self.send_error(404)
+                    return
+                length = int(self.headers.get("Content-Length", "0"))
+                outer.reports.append(self.rfile.read(length).decode("utf-8"))
+                self.send_response(204)
+                self.end_headers()
+                outer.report_arrived.set()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def url(self, query=""):
+        return f"http://127.0.0.1:{self.port}/index.html{query}"
+
+    def close(self):
+        self.httpd.shutdown()
+
+
+class Browser:
+    """Headless Chromium with one page, driven through the DevTools protocol over fds 3 and 4."""
+
+    def __init__(self, chromium, width=1024, height=768):
+        self.profile = tempfile.mkdtemp(prefix="chroma-web-")
+        to_browser_read, self.to_browser = os.pipe()
+        self.from_browser, from_browser_write = os.pipe()
+        args = [chromium, "--headless=new", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                f"--user-data-dir={self.profile}", "--remote-debugging-pipe",
+                f"--window-size={width},{height}", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium refuses to run its sandbox as root
+
+        def child_fds():
+            os.dup2(to_browser_read, 3)
+            os.dup2(from_browser_write, 4)
+
+        self.process = subprocess.Popen(args, preexec_fn=child_fds, pass_fds=(3, 4),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        self.call("Page.enable", session=True)
+        self.call("Runtime.enable", session=True)
+
+    def _read_message(self, deadline):
+        while b"\0" not in self.buffer:
+            if time.monotonic() > deadline:
+                raise TimeoutError("no answer from the browser")
+            chunk = os.read(self.from_browser, 1 << 16)
+            if not chunk:
+                raise RuntimeError("the browser went away")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, params=None, session=False, timeout=60):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self._read_message(deadline)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError(f"{method}: {answer['error']}")
+                return answer.get("result", {})
+            self.events.append(answer)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True}, session=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout, what):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.1)
+        raise TimeoutError(f"the page did not get to: {what}")
+
+    def navigate(self, url):
+        self.call("Page.navigate", {"url": url}, session=True)
+        self.wait_for("document.readyState === 'complete'", 60, "loaded")
+
+    def type_key(self, key, text=None):
+        params = {"type": "keyDown", "key": key}
+        if text is not None:
+            params["text"] = text
+        self.call("Input.dispatchKeyEvent", params, session=True)
+        self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": key}, session=True)
+
+    def screenshot(self):
+        return base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"}, session=True)["data"])
+
+    def close(self):
+        try:
+            self.call("Browser.close", timeout=10)
+        except (RuntimeError, TimeoutError, OSError):
+            pass
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def expected_texture_lines(dump):
+    data = pathlib.Path(dump).read_bytes()
+    textures = data[TABLE_BYTES:]
+    count = len(textures) // TEXTURE_BYTES
+    return [f"{p} {hashlib.sha256(textures[p * TEXTURE_BYTES:(p + 1) * TEXTURE_BYTES]).hexdigest()}"
+            for p in range(count)]
+
+
+def check_textures(browser, server, dump_program):
+    with tempfile.TemporaryDirectory() as directory:
+        dump = pathlib.Path(directory) / "textures.bin"
+        subprocess.run([dump_program, str(dump)], check=True, timeout=300)
+        expected = expected_texture_lines(dump)
+    browser.navigate(server.url("?textures&report"))
+    if not server.report_arrived.wait(timeout=600):
+        raise TimeoutError("the page sent no report")
+    got = server.reports[0].strip().split("\n")
+    shown = browser.evaluate("document.getElementById('textures').textContent").strip().split("\n")
+    assert shown == got, "the page shows other lines than it reported"
+    summary = browser.evaluate("document.getElementById('texture-times').textContent.split('\\n')[0]")
+    print(f"page: {summary}")
+    wrong = [line for line, want in zip(got, expected) if line != want]
+    assert len(got) == len(expected) == 69, f"{len(got)} lines reported, {len(expected)} expected"
+    assert not wrong, f"{len(wrong)} textures differ from the native program's, first: {wrong[0]}"
+    print(f"all {len(got)} textures equal the native program's")
+
+
+def picture_of(png):
+    from PIL import Image  # python3-pil
+    return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+def check_screenshot(browser, server):
+    browser.navigate(server.url("?seed=5&Pattern=17&Mirror=1"))
+    # The first texture is drawn and the show runs once frames are counted by the page.
+    browser.wait_for("Module.chromaPage.timing.frames > 30", 120, "30 frames of the show")
+    rect = browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                            " return [r.left, r.top, r.width, r.height]; })()")
+    left, top, width, height = rect
+    assert abs(width / height - 4 / 3) < 0.01, f"the picture is {width}x{height}, not 4:3"
+    image = picture_of(browser.screenshot())
+    box = (round(left) + 1, round(top) + 1, round(left + width) - 1, round(top + height) - 1)
+    picture = image.crop(box)
+    colours = picture.getcolors(maxcolors=1 << 20)
+    black = sum(n for n, c in colours if c == (0, 0, 0))
+    total = picture.width * picture.height
+    print(f"picture {width:.0f}x{height:.0f} at ({left:.0f}, {top:.0f}), {len(colours)} colours, "
+          f"{100 * black / total:.1f}% black")
+    assert len(colours) >= 64, f"only {len(colours)} colours"
+    assert black < total / 2, "the picture is mostly black"
+    # Outside the picture the page is black (letterboxing).
+    outside = image.crop((0, 0, image.width, max(1, round(top)))) if top >= 1 else \
+        image.crop((0, 0, max(1, round(left)), image.height))
+    assert set(c for _, c in outside.getcolors(maxcolors=1 << 20)) == {(0, 0, 0)}, "the bars are not black"
+
+
+def check_keys(browser, server):
+    browser.navigate(server.url("?seed=5&Pattern=3"))
+    browser.wait_for("Module.chromaPage.timing.frames > 5", 120, "the show")
+    browser.type_key("O", "O")
+    text = browser.wait_for("(() => { const t = UTF8ToString(Module._chroma_web_screen_text());"
+                            " return t.includes('Chromaspindle Config') ? t : ''; })()", 60, "the settings screen")
+    assert "The pattern is-" in text and "3" in text, text
+    size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
+    assert size == [640, 400], f"the canvas shows {size}, not the 640x400 text picture"
+    print("O: the settings screen")
+    browser.type_key(" ", " ")  # closes the settings screen
+    browser.wait_for("Module.chromaPage.timing.frames > 10 && UTF8ToString(Module._chroma_web_screen_text()) === ''",
+                     60, "the show again")
+    browser.type_key(" ", " ")  # ends the run
+    console = browser.wait_for("(() => { const c = document.getElementById('console');"
+                               " return c.style.display === 'block' ? c.textContent : ''; })()", 60, "the banner")
+    assert console.startswith("Chromaspindle v5\n"), console
+    assert len(console.strip().split("\n")) >= 3, f"no quotation after the banner: {console!r}"
+    print("Space: the banner and the quotation")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("check", choices=["textures", "screenshot", "keys"])
+    parser.add_argument("--dump-textures", help="the native dump_textures program")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    args = parser.parse_args()
+    site = pathlib.Path(args.site)
+    if not os.access(args.chromium, os.X_OK):
+        print(f"skipped: no Chromium at {args.chromium} (Debian package chromium)")
+        return SKIP
+    if not (site / "chromaspindle.wasm").exists():
+        print(f"skipped: no web page built in {site} (scripts/web.sh; needs Debian's emscripten)")
+        return SKIP
+    server = Server(site)
+    browser = Browser(args.chromium)
+    try:
+        if args.check == "textures":
+            check_textures(browser, server, args.dump_textures)
+        elif args.check == "screenshot":
+            check_screenshot(browser, server)
+        else:
+            check_keys(browser, server)
+    finally:
+        browser.close()
+        server.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
