@@ -113,13 +113,9 @@ class LivePlatform : public Platform {
 
   void Wait(unsigned ms) final {
     if (QuitRequested()) return;
-    if (ms == 0) {
-      // Called before every window column: only the cheap checks unless a show is due.
-      if (!Changed()) return;
-      const Clock::time_point now = Clock::now();
-      if (now >= next_show_) Show(now);
-      return;
-    }
+    // A pause of 0 comes before every window column: the frame is shown when it is copied,
+    // not half drawn in between.
+    if (ms == 0) return;
     WaitUntil(Clock::now() + std::chrono::milliseconds(ms), false);
     CountTextRefreshes();
   }
@@ -211,20 +207,20 @@ class LivePlatform : public Platform {
 
   bool Changed() { return Self().Redraw() || tap_.Stale() || tap_.Captures() != shown_captures_; }
 
-  void Show(Clock::time_point now) {
+  // Shows at most once per slot of the pace's grid. The next show is due at the first slot
+  // after this one has ended (the write or present returned), so a display slower than the
+  // pace is never sent more than it can take, and slots passed meanwhile are skipped, never
+  // caught up.
+  void Show() {
     const Frame& frame = tap_.CurrentFrame();
     shown_captures_ = tap_.Captures();
-    if (const std::optional<Clock::time_point> chosen = Self().Present(frame)) {
-      next_show_ = *chosen;
-    } else if (now >= next_show_ + show_interval_) {
-      next_show_ = now + show_interval_;  // late: the slots passed are skipped
-    } else {
-      next_show_ += show_interval_;
-    }
+    const std::optional<Clock::time_point> chosen = Self().Present(frame);
+    const Clock::time_point ended = Clock::now();
+    next_show_ = chosen ? *chosen : start_ + ((ended - start_) / show_interval_ + 1) * show_interval_;
   }
 
   void ShowIfDue(Clock::time_point now) {
-    if (now >= next_show_ && Changed()) Show(now);
+    if (now >= next_show_ && Changed()) Show();
   }
 
   void Pump(Clock::time_point until) {

@@ -2,10 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,26 @@ bool SoftwareRasterizer(SDL_Renderer* renderer) {
   return false;
 }
 
+// Whether SDL's accelerated renderer would be OpenGL on a software rasterizer. Asked in a
+// child process, so that the GL libraries (some 70 MB) never enter this one when the answer
+// is the software renderer.
+bool AcceleratedRendererIsSoftwareRasterizer() {
+  if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen != nullptr && *chosen != '\0') return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(2);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    _exit(renderer != nullptr && SoftwareRasterizer(renderer) ? 1 : 0);  // the kernel cleans up
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 double Median(std::vector<double>& values) {
   if (values.empty()) return 0;
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -111,6 +132,7 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   SDL_Texture* text_texture_ = nullptr;      // 640x400
   bool sdl_started_ = false;
   bool vsync_ = false;
+  bool software_only_ = false;  // the accelerated renderer would draw on the processor
   std::string renderer_name_;
   Clock::duration refresh_interval_{};
 
@@ -133,6 +155,9 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
 
   bool OpenGivenWindow(std::string& error);
   bool CreateRenderer(std::string& error);
+  // Whether a present waits for the display's vertical blank: a few presents of the empty
+  // window one after another, each taking about a refresh.
+  bool PresentsWaitForTheBlank();
   void HandleEvent(const SDL_Event& event);
   void ToggleFullscreen();
   void Shutdown();
@@ -190,17 +215,31 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   }
   // Installed before SDL starts too: SDL puts back what it found when it closes the
   // connection, which then flushes the errors of a window already gone.
-  gOpenWindow = this;
-  InstallXErrorHandlers(given_window_, OnLostServer);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+  // The software renderer draws into the window's own surface (shared memory on X11), not
+  // through OpenGL once more, also when SDL_RENDER_DRIVER chose it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  software_only_ = !given_window_ && AcceleratedRendererIsSoftwareRasterizer();
+  // Without a display to reach, SDL falls back to drivers that draw where nobody sees it. An
+  // X server that had no other client may still be resetting after the probe's visit: a few
+  // more tries then.
+  std::string driver_name;
+  bool invisible = true;
+  for (int attempt = 0;; ++attempt) {
+    gOpenWindow = this;
+    InstallXErrorHandlers(given_window_, OnLostServer);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    sdl_started_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    driver_name = driver != nullptr ? driver : "";
+    invisible = driver_name.empty() || driver_name == "offscreen" || driver_name == "dummy";
+    if (!invisible || attempt == 4) break;
+    Shutdown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  sdl_started_ = true;
-  // Without a display to reach, SDL falls back to drivers that draw where nobody sees it.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const std::string driver_name = driver != nullptr ? driver : "";
-  if (driver_name.empty() || driver_name == "offscreen" || driver_name == "dummy") {
+  if (invisible) {
     error = "cannot open a window: no display can be reached (SDL offers only its '" +
             (driver_name.empty() ? std::string("none") : driver_name) + "' video driver); check DISPLAY";
     Shutdown();
@@ -247,6 +286,9 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   if (!CreateRenderer(error)) return false;
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   SDL_ShowWindow(window_);
+  // A renderer may claim vsync where the display has no vertical blank to wait for (a virtual
+  // X server): then the clock paces the show.
+  if (vsync_) vsync_ = PresentsWaitForTheBlank();
   SDL_StartTextInput();
 
   Tap().TakeRecorder(std::move(recorder));
@@ -259,16 +301,13 @@ bool WindowPlatform::CreateRenderer(std::string& error) {
   // The given window is drawn in by the processor: SDL's software renderer into the
   // window's own surface.
   const Uint32 vsync = pace_ == Pace::Vsync && !given_window_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (!given_window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!given_window_ && !software_only_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (renderer_ != nullptr && SoftwareRasterizer(renderer_)) {
     // OpenGL drawn on the processor (a virtual X server, no GPU driver) costs far more than
     // SDL's own software renderer does for the same picture.
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
-  // The software renderer draws into the window's own surface (shared memory on X11), not
-  // through OpenGL once more.
-  if (renderer_ == nullptr) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
@@ -282,10 +321,14 @@ bool WindowPlatform::CreateRenderer(std::string& error) {
     renderer_name_ = info.name != nullptr ? info.name : "";
   }
 
-  graphics_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        kScreenWidth, kScreenHeight);
-  text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kTextPictureWidth, kTextPictureHeight);
+  // The textures take the window's own pixel format where the colour lookup can fill it
+  // (32 bits, red in bits 16..23), so drawing them needs no conversion.
+  const Uint32 native = SDL_GetWindowPixelFormat(window_);
+  const Uint32 format =
+      native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888 ? native : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  graphics_texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  text_texture_ =
+      SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kTextPictureWidth, kTextPictureHeight);
   if (graphics_texture_ == nullptr || text_texture_ == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     Shutdown();
@@ -332,6 +375,20 @@ bool WindowPlatform::OpenGivenWindow(std::string& error) {
   return CreateRenderer(error);
 }
 
+bool WindowPlatform::PresentsWaitForTheBlank() {
+  std::vector<double> took;
+  for (int i = 0; i < 5; ++i) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Clock::time_point before = Clock::now();
+    SDL_RenderPresent(renderer_);
+    took.push_back(std::chrono::duration<double>(Clock::now() - before).count());
+  }
+  const double refresh = std::chrono::duration<double>(refresh_interval_).count();
+  const double median = Median(took);
+  return median >= 0.75 * refresh && median <= 1.25 * refresh;
+}
+
 std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
   const Clock::time_point work_start = Clock::now();
   window_dirty_ = false;
@@ -376,14 +433,21 @@ std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
   target.x = (out_width - target.w) / 2;
   target.y = (out_height - target.h) / 2;
   SDL_RenderSetViewport(renderer_, nullptr);
+  // Only the bars are cleared: the picture covers the rest.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  const SDL_Rect bars[2] = {
+      target.x > 0 ? SDL_Rect{0, 0, target.x, out_height} : SDL_Rect{0, 0, out_width, target.y},
+      target.x > 0 ? SDL_Rect{target.x + target.w, 0, out_width - target.x - target.w, out_height}
+                   : SDL_Rect{0, target.y + target.h, out_width, out_height - target.y - target.h}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  }
   SDL_RenderCopy(renderer_, texture, nullptr, &target);
   const Clock::time_point before_present = Clock::now();
   SDL_RenderPresent(renderer_);
   ++presents_;
   const Clock::time_point after = Clock::now();
-  if (pace_ == Pace::Vsync && after - before_present >= kPresentBlocked) {
+  if (vsync_ && pace_ == Pace::Vsync && after - before_present >= kPresentBlocked) {
     // The present waited for the vertical blank: the next may come a little before the next
     // blank and will wait for it, rather than miss it.
     return after + (refresh_interval_ - refresh_interval_ / 4);
