@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from checks import check, finish, start_server  # noqa: E402
+
 SKIP = 77
 try:
     from PIL import Image
@@ -32,30 +35,8 @@ if not os.access("/usr/bin/Xvfb", os.X_OK):
 PROGRAM = os.path.abspath(sys.argv[1])
 SCREEN_W, SCREEN_H = 1024, 768
 GREY = 0x404040  # the root window's background: anything else there was drawn by the program
-failures = []
 
 
-def check(condition, what):
-    print(("ok:   " if condition else "FAIL: ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def start_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["/usr/bin/Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-         "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 1)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 class Run:
@@ -245,7 +226,7 @@ def check_window_destroyed(screen, display):
 
 
 def check_server_gone():
-    server, display = start_server()
+    server, display = start_server(SCREEN_W, SCREEN_H)
     screen = Screen(display)
     window = screen.make_window(0, 0, 320, 240)
     run = Run("server", ["--window-id", str(window.id), "Quotes:Off"], environment(display))
@@ -265,7 +246,7 @@ def check_server_gone():
 
 def check_server_gone_under_own_window():
     """The same handler serves the program's own window: the recording is finished first."""
-    server, display = start_server()
+    server, display = start_server(SCREEN_W, SCREEN_H)
     screen = Screen(display)
     before = screen.mapped_top_levels()
     run = Run("own window", ["--display=window", "--record=" + "show.gif", "Quotes:Off"], environment(display))
@@ -293,7 +274,7 @@ def check_server_gone_under_own_window():
 
 
 def main():
-    server, display = start_server()
+    server, display = start_server(SCREEN_W, SCREEN_H)
     try:
         screen = Screen(display)
         check_given_window(screen, display, "--window-id")
@@ -305,10 +286,7 @@ def main():
         server.wait()
     check_server_gone()
     check_server_gone_under_own_window()
-    if failures:
-        print(f"{len(failures)} checks failed")
-        sys.exit(1)
-    print("all checks passed")
+    finish()
 
 
 if __name__ == "__main__":

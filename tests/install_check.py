@@ -13,16 +13,12 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from checks import check, finish  # noqa: E402
+
 SKIP = 77
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-failures = []
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-    return condition
 
 
 def need(*tools):
@@ -138,10 +134,7 @@ def main():
         check_package(build)
     else:
         check_install(build)
-    if failures:
-        print(f"{len(failures)} checks failed")
-        sys.exit(1)
-    print("all checks passed")
+    finish()
 
 
 if __name__ == "__main__":

@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from checks import check, failures, finish, start_server  # noqa: E402
+
 SKIP = 77
 ROUNDS = 20
 NOBODY = 65534
@@ -31,30 +34,8 @@ if os.getuid() != 0 and os.getuid() != NOBODY:
     print("skipped: needs root to run the daemon as another user")
     sys.exit(SKIP)
 
-failures = []
 
 
-def check(condition, what):
-    print(("ok:   " if condition else "FAIL: ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def start_server(width, height):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["/usr/bin/Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 1)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def our_processes(program):
@@ -161,10 +142,7 @@ def main():
             with open(os.path.join(work, "daemon.log")) as text:
                 print(text.read()[-3000:])
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} checks failed")
-        sys.exit(1)
-    print("all checks passed")
+    finish()
 
 
 if __name__ == "__main__":
