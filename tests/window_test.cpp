@@ -475,6 +475,68 @@ TEST_F(WindowTest, TheWindowCarriesTheProgramIcon) {
   EXPECT_EQ(WaitForExit(5s), 0);
 }
 
+// An X server that dies under a window run: one line saying so, the recording kept, exit
+// status 1, and no hang (Xlib's own handler would exit inside Xlib, and the exit handlers
+// then tore SDL down on the dead connection).
+TEST(WindowServerLoss, DyingXServerEndsTheRunWithAMessageAndKeepsTheRecording) {
+  if (!Executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t server = fork();
+    if (server == 0) {
+      close(fds[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    ASSERT_FALSE(number.empty());
+    const chroma::testing::TempDir dir;
+    const std::string recording = dir / "show.gif";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    StartedProgram program({"--display=window", "--scale=1", "Quotes:Off", "--record=" + recording},
+                           {"DISPLAY=:" + number, "WAYLAND_DISPLAY",
+                            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
+    // Until frames are being recorded (the hidden temporary file grows).
+    const auto recorded = [&] {
+      struct stat st {};
+      for (const char* name : {".show.gif."}) {
+        const std::string listing = chroma::testing::ShellOutput("ls -a " + dir.Path());
+        const std::size_t at = listing.find(name);
+        if (at == std::string::npos) continue;
+        const std::string file = listing.substr(at, listing.find('\n', at) - at);
+        if (stat((dir / file).c_str(), &st) == 0 && st.st_size > 20000) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(chroma::testing::WaitFor(recorded, 30)) << program.Err();
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    const auto status = program.WaitForExit(20s);
+    ASSERT_TRUE(status.has_value()) << "still running 20 s after the X server died";
+    EXPECT_EQ(program.EndingSignal(), 0);
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(program.Err(), "chromaspindle: lost the connection to the X server\n");
+    EXPECT_EQ(program.Out(), "");
+    // The recording is there as a whole GIF; no temporary file is left.
+    const std::string gif = ReadFile(recording);
+    ASSERT_GT(gif.size(), 20000u);
+    EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+    EXPECT_EQ(gif.back(), ';');
+    EXPECT_EQ(chroma::testing::ShellOutput("ls -a " + dir.Path() + " | grep -c '^\\.show'"), "0\n");
+  }
+}
+
 // The same signal path without a window: the run ends through its normal exit.
 TEST(QuitSignalTest, SigtermDuringTheLongestDelayEndsHeadlessRunsWithTheBanner) {
   StartedProgram program({"--display=none", "Delay:255", "Quotes:Off"});
