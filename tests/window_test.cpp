@@ -83,30 +83,37 @@ std::optional<Picture> ReadPpm(const std::string& bytes) {
   return p;
 }
 
+// Starts Xvfb with one screen of `screen` (WxHxD) on a free display; its pid goes to `server`.
+// Returns the display (":N"), empty when it could not start. -noreset: the server keeps its
+// state when its last client goes, so a run never meets a server in the middle of a reset.
+std::string StartXvfb(const char* screen, pid_t& server) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  server = fork();
+  if (server == 0) {
+    close(fds[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    const std::string fd = std::to_string(fds[1]);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
 // A virtual X server for the whole suite.
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!Executable("/usr/bin/Xvfb") || !Executable("/usr/bin/xdotool") || !Executable("/usr/bin/import")) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(fds[0]);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
+    display_ = StartXvfb("1280x1024x24", server_);
   }
 
   static void TearDownTestSuite() {
@@ -482,42 +489,23 @@ TEST(WindowServerLoss, DyingXServerEndsTheRunWithAMessageAndKeepsTheRecording) {
   if (!Executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = fork();
-    if (server == 0) {
-      close(fds[0]);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    ASSERT_FALSE(number.empty());
+    pid_t server = -1;
+    const std::string display = StartXvfb("800x600x24", server);
+    ASSERT_FALSE(display.empty());
     const chroma::testing::TempDir dir;
     const std::string recording = dir / "show.gif";
     const char* asan = std::getenv("ASAN_OPTIONS");
     StartedProgram program({"--display=window", "--scale=1", "Quotes:Off", "--record=" + recording},
-                           {"DISPLAY=:" + number, "WAYLAND_DISPLAY",
+                           {"DISPLAY=" + display, "WAYLAND_DISPLAY",
                             "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
     // Until frames are being recorded (the hidden temporary file grows).
     const auto recorded = [&] {
+      const std::string listing = chroma::testing::ShellOutput("ls -a " + dir.Path());
+      const std::size_t at = listing.find(".show.gif.");
+      if (at == std::string::npos) return false;
+      const std::string file = listing.substr(at, listing.find('\n', at) - at);
       struct stat st {};
-      for (const char* name : {".show.gif."}) {
-        const std::string listing = chroma::testing::ShellOutput("ls -a " + dir.Path());
-        const std::size_t at = listing.find(name);
-        if (at == std::string::npos) continue;
-        const std::string file = listing.substr(at, listing.find('\n', at) - at);
-        if (stat((dir / file).c_str(), &st) == 0 && st.st_size > 20000) return true;
-      }
-      return false;
+      return stat((dir / file).c_str(), &st) == 0 && st.st_size > 20000;
     };
     ASSERT_TRUE(chroma::testing::WaitFor(recorded, 30)) << program.Err();
     kill(server, SIGKILL);
