@@ -112,7 +112,7 @@ void BM_GifSizeToGifsicle(benchmark::State& state) {
   for (auto _ : state) {
     ours = gifsicle = 0;
     for (const char* run : kRuns) {
-      const std::string base = "mkdir -p " + dir + " && " + binary + " --display=none --seed=5 Quotes:Off --duration=4 " + run;
+      const std::string base = "mkdir -p " + dir + " && " + binary + " --display=none --seed=5 Quotes:Off --start-time=10:00:00 --duration=4 " + run;
       const std::string commands = base + " --record=" + dir + "/ours.gif >/dev/null && " + base +
                                    " --record-indexes=exact --record=" + dir + "/exact.gif >/dev/null && gifsicle -O3 " +
                                    dir + "/exact.gif -o " + dir + "/gifsicle.gif 2>/dev/null";

@@ -162,6 +162,7 @@ TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
   // Frames that change everywhere, in one corner only, not at all (new indexes of the same
   // colours), and one with many entries of the same colour.
   std::vector<Frame> shown = {MakeFrame(1), MakeFrame(2)};
+  for (std::size_t c = 0; c < 256; ++c) shown[0].colors[c] = shown[0].colors[c % 100];
   Frame corner = shown.back();
   for (int y = 150; y < 170; ++y)
     for (int x = 10; x < 60; ++x) corner.pixels[static_cast<std::size_t>(y * 320 + x)] ^= 0x55;
@@ -181,6 +182,10 @@ TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
   Frame after = all_distinct;
   after.pixels[1000] ^= 1;
   shown.push_back(after);
+  // The colours of the first frame (its pixels use the odd entries), turned by two entries.
+  Frame cycled = shown.front();
+  for (std::size_t c = 0; c < 256; ++c) cycled.colors[c] = shown.front().colors[(c + 2) % 100];
+  shown.push_back(cycled);
   for (int scale : {1, 2}) {
     for (bool square : {true, false}) {
       Options options = RecordOptions(path, scale, square);
@@ -216,6 +221,10 @@ TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
       EXPECT_EQ(gif.frames[3].colors_in_table, 8);
       EXPECT_LE(gif.frames[4].width * gif.frames[4].height, 1);
       EXPECT_LE(gif.frames[6].width * gif.frames[6].height, scale * scale * 4);
+      // Colours not all in the first frame's: a table of the frame's own; the first
+      // frame's colours again: the global table.
+      EXPECT_TRUE(gif.frames[1].local_table);
+      EXPECT_FALSE(gif.frames[7].local_table);
     }
   }
 }

@@ -14,6 +14,15 @@ void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
 
 }  // namespace
 
+void AppendGifColorTable(const std::uint32_t* colors, std::size_t count, int bits, std::vector<std::uint8_t>& out) {
+  for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
+    const std::uint32_t color = i < count ? colors[i] : 0;
+    out.push_back(static_cast<std::uint8_t>(color >> 16));
+    out.push_back(static_cast<std::uint8_t>(color >> 8));
+    out.push_back(static_cast<std::uint8_t>(color));
+  }
+}
+
 GifLzw::GifLzw() : next_(static_cast<std::size_t>(4096) * 256, 0) { used_.reserve(4096); }
 
 void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<std::uint8_t>& out,
@@ -116,14 +125,17 @@ void GifLzw::Encode(const std::uint8_t* pixels, std::size_t count, std::vector<s
   out.push_back(0);
 }
 
-void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out) {
+void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out, const std::uint32_t* global,
+                     int global_bits, std::size_t global_count) {
   static constexpr char kSignature[] = "GIF89a";
   out.insert(out.end(), kSignature, kSignature + 6);
   PutWord(out, static_cast<unsigned>(width));
   PutWord(out, static_cast<unsigned>(height));
-  out.push_back(0x70);  // no global colour table; 8 bits of colour resolution
-  out.push_back(0);     // background colour
-  out.push_back(0);     // pixel aspect not given: square
+  // 8 bits of colour resolution, and the size of the global table if there is one
+  out.push_back(static_cast<std::uint8_t>(global_bits > 0 ? 0xF0 | (global_bits - 1) : 0x70));
+  out.push_back(0);  // background colour
+  out.push_back(0);  // pixel aspect not given: square
+  if (global_bits > 0) AppendGifColorTable(global, global_count, global_bits, out);
 
   static constexpr std::uint8_t kLoop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
                                            '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};

@@ -26,9 +26,14 @@ class GifLzw {
   std::vector<std::uint8_t> packed_;
 };
 
-// Header, logical screen (no global colour table, square pixels) and the loop-for-ever
-// extension.
-void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out);
+// Header, logical screen (square pixels) and the loop-for-ever extension; the global colour
+// table holds `global` (0xRRGGBB each) padded with black to 2^global_bits entries, or is
+// absent when global_bits is 0.
+void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out, const std::uint32_t* global = nullptr,
+                     int global_bits = 0, std::size_t global_count = 0);
+
+// A colour table of 2^bits entries: `colors` (0xRRGGBB each), then black.
+void AppendGifColorTable(const std::uint32_t* colors, std::size_t count, int bits, std::vector<std::uint8_t>& out);
 
 // One frame shown for `delay` hundredths of a second (at most 65535).
 void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);

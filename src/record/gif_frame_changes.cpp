@@ -17,7 +17,37 @@ void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
   out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
+// The fewest bits (at least 1) that hold `symbols` different codes.
+int BitsFor(int symbols) {
+  int bits = 1;
+  while ((1 << bits) < symbols) ++bits;
+  return bits;
+}
+
 }  // namespace
+
+void GifFrameChanges::AppendHeader(const RecordingPicture& first, std::vector<std::uint8_t>& out) {
+  std::array<bool, 256> used{};
+  for (const std::uint8_t index : first.indexes) used[index] = true;
+  global_sorted_.clear();
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (used[i]) global_sorted_.push_back(Key(first.colors[i]) << 8);
+  }
+  std::sort(global_sorted_.begin(), global_sorted_.end());
+  global_sorted_.erase(std::unique(global_sorted_.begin(), global_sorted_.end()), global_sorted_.end());
+  global_.clear();
+  for (std::uint32_t& colour : global_sorted_) {
+    colour |= static_cast<std::uint32_t>(global_.size());
+    global_.push_back(colour >> 8);
+  }
+  global_bits_ = std::min(8, BitsFor(static_cast<int>(global_.size()) + 1));
+  AppendGifHeader(first.width, first.height, out, global_.data(), global_bits_, global_.size());
+}
+
+int GifFrameChanges::GlobalEntry(std::uint32_t color) const {
+  const auto found = std::lower_bound(global_sorted_.begin(), global_sorted_.end(), color << 8);
+  return found != global_sorted_.end() && (*found >> 8) == color ? static_cast<int>(*found & 0xFF) : kNoCode;
+}
 
 void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, GifLzw& lzw,
                              std::vector<std::uint8_t>& out) {
@@ -66,12 +96,8 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
   }
   const int rect_width = right - left + 1, rect_height = bottom - top + 1;
 
-  // The frame's own table: codes in the order the colours of changed pixels are first
-  // needed, then the transparent code. A pixel whose colour did not change may be coded
-  // transparent or, when its colour has a code, in that colour: the compressor chooses.
-  std::array<int, 256> code{};
-  code.fill(kNoCode);
-  int codes = 0;
+  // The colours the frame needs: those of the pixels that changed; and whether any stayed.
+  std::array<bool, 256> needed{}, stayed{};
   bool unchanged = false;
   for (int y = top; y <= bottom; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
@@ -80,7 +106,25 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
       const std::uint8_t entry = same[indexes[at]];
       if (!first && shown_[at] == key[entry]) {
         unchanged = true;
-      } else if (code[entry] == kNoCode) {
+        stayed[entry] = true;
+      } else {
+        needed[entry] = true;
+      }
+    }
+  }
+
+  // Codes: the global table's entries when it holds every colour the frame needs in no more
+  // bits than a table of the frame's own; else a local table, in the order the colours are
+  // first needed, then the transparent code. A pixel whose colour did not change may be coded
+  // transparent or, when its colour has a code, in that colour: the compressor chooses.
+  std::array<int, 256> code{};
+  code.fill(kNoCode);
+  int codes = 0;
+  for (int y = top; y <= bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = left; x <= right; ++x) {
+      const std::uint8_t entry = same[indexes[row + static_cast<std::size_t>(x)]];
+      if (needed[entry] && code[entry] == kNoCode) {
         code[entry] = codes++;
         table_[static_cast<std::size_t>(code[entry])] = key[entry];
       }
@@ -88,7 +132,26 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
   }
   // When the changed pixels need all 256 codes, there is none left for transparency; the
   // colours of the others then have codes too.
-  const int transparent = unchanged && codes < 256 ? codes++ : kNoCode;
+  int transparent = unchanged && codes < 256 ? codes++ : kNoCode;
+  int bits = BitsFor(codes);
+  bool local = true;
+  const int spare = global_.size() < (std::size_t{1} << global_bits_) ? static_cast<int>(global_.size()) : kNoCode;
+  // The global table serves when it costs no bits and no transparency the frame's own has.
+  if (global_bits_ > 0 && global_bits_ <= bits && (transparent == kNoCode || spare != kNoCode)) {
+    std::array<int, 256> in_global{};
+    bool fits = true;
+    for (std::size_t entry = 0; entry < 256 && fits; ++entry) {
+      in_global[entry] = GlobalEntry(key[entry]);
+      // Without a spare entry for transparency, the pixels that stayed need their colours too.
+      if (in_global[entry] == kNoCode && (needed[entry] || (stayed[entry] && spare == kNoCode))) fits = false;
+    }
+    if (fits) {
+      local = false;
+      bits = global_bits_;
+      code = in_global;
+      transparent = unchanged ? spare : kNoCode;
+    }
+  }
   const std::size_t area = static_cast<std::size_t>(rect_width) * static_cast<std::size_t>(rect_height);
   coded_.resize(area);
   alternates_.resize(area);
@@ -108,8 +171,6 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
       }
     }
   }
-  int bits = 1;
-  while ((1 << bits) < codes) ++bits;
 
   // Graphic control: left in place for the next frame, the delay, the transparent code.
   const std::uint8_t control[] = {0x21,
@@ -126,12 +187,12 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
   PutWord(out, static_cast<unsigned>(top));
   PutWord(out, static_cast<unsigned>(rect_width));
   PutWord(out, static_cast<unsigned>(rect_height));
-  out.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // a local table of 2^bits entries
-  for (int i = 0; i < (1 << bits); ++i) {
-    const std::uint32_t color = i < codes && i != transparent ? table_[static_cast<std::size_t>(i)] : 0;
-    out.push_back(static_cast<std::uint8_t>(color >> 16));
-    out.push_back(static_cast<std::uint8_t>(color >> 8));
-    out.push_back(static_cast<std::uint8_t>(color));
+  if (local) {
+    out.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // a local table of 2^bits entries
+    if (transparent != kNoCode) table_[static_cast<std::size_t>(transparent)] = 0;
+    AppendGifColorTable(table_.data(), static_cast<std::size_t>(codes), bits, out);
+  } else {
+    out.push_back(0);  // the global table
   }
   lzw.Encode(coded_.data(), coded_.size(), out, std::max(2, bits),
              transparent != kNoCode ? alternates_.data() : nullptr);

@@ -3,7 +3,9 @@
 //   - entries of the colour table with the same colour merge, and the frame's table holds
 //     only the colours its pixels need, in as few bits as they fit;
 //   - a pixel whose colour did not change may become transparent, so the one below shows;
-//   - the frame covers only the rectangle in which something changed.
+//   - the frame covers only the rectangle in which something changed;
+//   - the colours of the first frame become the file's global table, and a later frame whose
+//     colours are all in it uses that table instead of a local one of its own.
 // Frames are left in place for the next one (disposal "do not dispose").
 #pragma once
 
@@ -18,15 +20,24 @@ namespace chroma {
 
 class GifFrameChanges {
  public:
+  // Appends the file's header (see AppendGifHeader) with a global colour table holding the
+  // colours of `first`, the picture of the first frame, and one entry spare for transparency.
+  void AppendHeader(const RecordingPicture& first, std::vector<std::uint8_t>& out);
   // Appends one frame shown for `delay` hundredths of a second (at most 65535); the bytes of
   // the delay are at offsets 4 and 5 of what is appended.
   void Append(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);
 
  private:
+  // The global table's entry of a colour, or -1.
+  int GlobalEntry(std::uint32_t color) const;
+
   std::vector<std::uint32_t> shown_;  // the colour of every pixel after the frame before
   std::vector<std::uint8_t> coded_;   // the frame's pixels in its own table
   std::vector<std::uint8_t> alternates_;  // the transparent code where a pixel may take it
   std::array<std::uint32_t, 256> table_{};
+  std::vector<std::uint32_t> global_;         // the global table's colours, in its order
+  std::vector<std::uint32_t> global_sorted_;  // (colour << 8) | entry, sorted for lookups
+  int global_bits_ = 0;                       // the global table has 2^bits entries; 0: none
 };
 
 }  // namespace chroma

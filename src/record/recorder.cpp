@@ -188,7 +188,8 @@ bool Recorder::Start(const std::string& target, std::string& error) {
       lzw_ = std::make_unique<GifLzw>();
       if (!exact_indexes_) changes_ = std::make_unique<GifFrameChanges>();
       if (!file_.Open(target, error)) return false;
-      AppendGifHeader(layout_.Width(), layout_.Height(), bytes_);
+      // Small frames share the colours of the first frame: their header waits for it.
+      if (!changes_) AppendGifHeader(layout_.Width(), layout_.Height(), bytes_);
       break;
     case Format::Y4m: {
       if (!file_.Open(target, error)) return false;
@@ -299,6 +300,11 @@ bool Recorder::WriteHeld(const FrameTimeline::Finished& finished, std::string& e
   std::int64_t units = finished.units;
   if (format_ == Format::Gif) {
     bytes_.clear();
+    if (changes_ && frames_written_ == 0) {
+      changes_->AppendHeader(picture_, bytes_);
+      if (!file_.Write(bytes_.data(), bytes_.size(), error)) return false;
+      bytes_.clear();
+    }
     if (changes_) {
       changes_->Append(picture_, kGifMaxDelay, *lzw_, bytes_);
     } else {

@@ -19,7 +19,8 @@ struct GifFrame {
   int height = 0;
   std::vector<std::uint8_t> indexes;
   std::array<Rgb, 256> colors{};
-  int colors_in_table = 0;  // entries of the frame's local colour table (0: none)
+  int colors_in_table = 0;  // entries of the frame's colour table: its own or the global one (0: none)
+  bool local_table = false;  // the frame has a colour table of its own
   int delay = -1;           // hundredths of a second
   int transparent = -1;     // the transparent index (-1: none)
   int disposal = -1;
@@ -57,7 +58,8 @@ inline GifFile ReadGif(const std::string& path) {
     frame.width = image.ImageDesc.Width;
     frame.height = image.ImageDesc.Height;
     frame.indexes.assign(image.RasterBits, image.RasterBits + frame.width * frame.height);
-    if (const ColorMapObject* map = image.ImageDesc.ColorMap) {
+    frame.local_table = image.ImageDesc.ColorMap != nullptr;
+    if (const ColorMapObject* map = frame.local_table ? image.ImageDesc.ColorMap : gif->SColorMap) {
       frame.colors_in_table = map->ColorCount;
       for (int c = 0; c < map->ColorCount && c < 256; ++c) {
         frame.colors[static_cast<std::size_t>(c)] = {map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue};
