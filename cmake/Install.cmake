@@ -3,6 +3,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS chromaspindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The video module, in the program's own library folder (cmake/VideoModule.cmake).
+install(TARGETS chroma_video LIBRARY DESTINATION ${CHROMA_VIDEO_MODULE_INSTALL_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # The manual page, compressed as Debian wants it (man reads it either way).
 set(CHROMA_MAN_PAGE ${CMAKE_BINARY_DIR}/chromaspindle.6.gz)

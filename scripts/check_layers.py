@@ -19,7 +19,7 @@ LAYERS = [
     ["render"],
     ["screens"],
     ["record"],
-    ["backend"],
+    ["backend", "ffmpeg"],
     ["window", "terminal", "headless", "web"],
     ["shell"],
 ]

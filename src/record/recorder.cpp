@@ -175,6 +175,11 @@ bool Recorder::Start(const std::string& target, std::string& error) {
       if (!file_.Open(target, error)) return false;
       break;
     case Format::Video:
+      // Without the encoders nothing is started, not even the temporary file.
+      if (!LoadVideoModule(error)) {
+        error = "cannot record to " + Quoted(target) + ": " + error;
+        return false;
+      }
       if (!file_.Open(target, error)) return false;
       video_ = VideoEncoder::Open(video_kind_, layout_.Width(), layout_.Height(),
                                   fps_cap_ > 0 ? fps_cap_ : kY4mFramesPerSecond, file_, error);

@@ -1,240 +1,149 @@
 #include "record/video_encoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
+#include <dlfcn.h>
 
 #include <array>
 #include <cstring>
-#include <map>
-
-#include "record/ycbcr.h"
+#include <filesystem>
+#include <system_error>
 
 namespace chroma {
 
 namespace {
 
-struct Kind {
-  const char* muxer;
-  const char* encoder;
+// CHROMA_VIDEO_MODULE_DIR: the module's folder relative to the program's when installed
+// (CMake's install layout, e.g. "../lib/chromaspindle").
+#ifndef CHROMA_VIDEO_MODULE_DIR
+#error "CHROMA_VIDEO_MODULE_DIR must name the installed module's folder relative to the program's"
+#endif
+
+struct LoadedModule {
+  const ChromaVideoModule* module = nullptr;
+  std::string error;
 };
 
-Kind KindOf(VideoKind kind) {
-  switch (kind) {
-    case VideoKind::Mp4: return {"mp4", "libx264"};
-    case VideoKind::Webm: return {"webm", "libvpx-vp9"};
-    case VideoKind::Mkv: return {"matroska", "ffv1"};
+// dlerror's reason without the file's name in front, which the message gives already.
+std::string Reason(const std::string& path) {
+  const char* text = dlerror();
+  std::string reason = text != nullptr ? text : "unknown reason";
+  if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
+  return reason;
+}
+
+// Only files found from the program's own: what is loaded runs as this program, so neither
+// the current directory nor the environment may say where it is.
+LoadedModule Load() {
+  LoadedModule loaded;
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    loaded.error = "cannot find the video module: the program's own file is unknown (/proc/self/exe: " +
+                   ec.message() + ")";
+    return loaded;
   }
-  return {"mp4", "libx264"};
+  const std::filesystem::path directory = program.parent_path();
+  const std::string installed = (directory / CHROMA_VIDEO_MODULE_DIR / kVideoModuleName).lexically_normal().string();
+  const std::string built = (directory / kVideoModuleName).string();
+  const std::string path = !std::filesystem::exists(installed, ec) && std::filesystem::exists(built, ec) ? built : installed;
+
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    loaded.error = "cannot load the video module " + path + ": " + Reason(path);
+    return loaded;
+  }
+  using Entry = const ChromaVideoModule* (*)();
+  auto* entry = reinterpret_cast<Entry>(dlsym(handle, "chroma_video_module"));
+  const ChromaVideoModule* module = entry != nullptr ? entry() : nullptr;
+  if (module == nullptr) {
+    loaded.error = "cannot load the video module " + path + ": it has no chroma_video_module";
+  } else if (module->version != kVideoModuleVersion) {
+    loaded.error = "cannot load the video module " + path + ": it is version " + std::to_string(module->version) +
+                   ", this program needs version " + std::to_string(kVideoModuleVersion);
+  } else {
+    loaded.module = module;  // it stays loaded for the rest of the run
+    return loaded;
+  }
+  dlclose(handle);
+  return loaded;
 }
 
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
+const LoadedModule& Module() {
+  static const LoadedModule loaded = Load();
+  return loaded;
 }
-
-constexpr int kIoBufferBytes = 1 << 16;
 
 }  // namespace
 
 struct VideoEncoder::State {
-  VideoKind kind = VideoKind::Mp4;
+  const ChromaVideoModule* module = nullptr;
   RecordingFile* file = nullptr;
   std::string io_error;  // the first write that failed, in the words of RecordingFile
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVStream* stream = nullptr;
-  AVIOContext* io = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
-  std::map<std::int64_t, std::int64_t> durations;  // start -> length of the frames in the encoder
+  ChromaVideoSink sink{};
+  ChromaVideo* video = nullptr;
+  std::array<std::uint8_t, 3 * 256> colors{};
 
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
   ~State() {
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (format != nullptr) avformat_free_context(format);
-    if (io != nullptr) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
+    if (video != nullptr) module->close(video);
   }
 
   // Sets `error` from what failed: the file's own message when a write failed.
-  bool Failed(const char* what, int code, std::string& error) const {
-    error = !io_error.empty() ? io_error : std::string(what) + ": " + AvError(code);
+  bool Failed(const char* message, std::string& error) const {
+    error = !io_error.empty() ? io_error : *message != '\0' ? std::string(message) : "cannot write the video";
     return false;
-  }
-
-  // Takes every packet the encoder has ready into the container.
-  bool Drain(std::string& error) {
-    for (;;) {
-      const int got = avcodec_receive_packet(codec, packet);
-      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
-      if (got < 0) return Failed("cannot encode the video", got, error);
-      const auto length = durations.find(packet->pts);
-      if (length != durations.end()) {
-        packet->duration = length->second;
-        durations.erase(length);
-      }
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      const int written = av_interleaved_write_frame(format, packet);
-      if (written < 0) return Failed("cannot write the video", written, error);
-    }
-    avio_flush(format->pb);
-    if (!io_error.empty()) return Failed("", 0, error);
-    file->MarkWhole();
-    return true;
   }
 };
 
 namespace {
 
-int WriteOut(void* opaque, std::uint8_t* data, int size) {
+bool WriteOut(void* opaque, const std::uint8_t* data, std::size_t size) {
   auto* state = static_cast<VideoEncoder::State*>(opaque);
   std::string error;
-  if (!state->file->Write(data, static_cast<std::size_t>(size), error)) {
+  if (!state->file->Write(data, size, error)) {
     if (state->io_error.empty()) state->io_error = error;
-    return AVERROR(EIO);
+    return false;
   }
-  return size;
+  return true;
 }
 
 std::int64_t SeekOut(void* opaque, std::int64_t offset, int whence) {
-  auto* state = static_cast<VideoEncoder::State*>(opaque);
-  if ((whence & AVSEEK_SIZE) != 0) return static_cast<std::int64_t>(state->file->Size());
-  return state->file->Seek(offset, whence & ~AVSEEK_FORCE);
+  return static_cast<VideoEncoder::State*>(opaque)->file->Seek(offset, whence);
 }
+
+std::uint64_t SizeOut(void* opaque) { return static_cast<VideoEncoder::State*>(opaque)->file->Size(); }
+
+void MarkWholeOut(void* opaque) { static_cast<VideoEncoder::State*>(opaque)->file->MarkWhole(); }
 
 }  // namespace
 
-bool VideoEncoderAvailable(VideoKind kind) { return avcodec_find_encoder_by_name(KindOf(kind).encoder) != nullptr; }
+bool LoadVideoModule(std::string& error) {
+  const LoadedModule& loaded = Module();
+  if (loaded.module == nullptr) error = loaded.error;
+  return loaded.module != nullptr;
+}
+
+bool VideoEncoderAvailable(VideoKind kind) {
+  const LoadedModule& loaded = Module();
+  return loaded.module != nullptr && loaded.module->available(static_cast<int>(kind));
+}
 
 VideoEncoder::VideoEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 VideoEncoder::~VideoEncoder() = default;
 
 std::unique_ptr<VideoEncoder> VideoEncoder::Open(VideoKind kind, int width, int height, int nominal_fps,
                                                  RecordingFile& file, std::string& error) {
-  av_log_set_level(AV_LOG_ERROR);  // the libraries' notes stay out of the console
-  const Kind names = KindOf(kind);
-  const AVCodec* encoder = avcodec_find_encoder_by_name(names.encoder);
-  if (encoder == nullptr) {
-    error = std::string("the FFmpeg libraries here have no ") + names.encoder + " encoder";
-    return nullptr;
-  }
+  if (!LoadVideoModule(error)) return nullptr;
   auto state = std::make_unique<State>();
   State& s = *state;
-  s.kind = kind;
+  s.module = Module().module;
   s.file = &file;
-  int result = avformat_alloc_output_context2(&s.format, nullptr, names.muxer, nullptr);
-  if (result < 0 || s.format == nullptr) {
-    s.Failed("cannot start the video container", result, error);
-    return nullptr;
-  }
-  s.stream = avformat_new_stream(s.format, nullptr);
-  s.codec = avcodec_alloc_context3(encoder);
-  s.frame = av_frame_alloc();
-  s.packet = av_packet_alloc();
-  if (s.stream == nullptr || s.codec == nullptr || s.frame == nullptr || s.packet == nullptr) {
-    error = "out of memory starting the video";
-    return nullptr;
-  }
-
-  AVCodecContext& c = *s.codec;
-  c.width = width;
-  c.height = height;
-  c.time_base = {1, kVideoUnitsPerSecond};
-  c.framerate = {nominal_fps, 1};
-  c.sample_aspect_ratio = {1, 1};
-  c.gop_size = 2 * nominal_fps;
-  AVDictionary* options = nullptr;
-  if (kind == VideoKind::Mkv) {
-    // Lossless: the colours as they are, in RGB.
-    c.pix_fmt = AV_PIX_FMT_0RGB32;
-    c.color_range = AVCOL_RANGE_JPEG;
-    c.colorspace = AVCOL_SPC_RGB;
-    c.color_primaries = AVCOL_PRI_BT709;
-    c.color_trc = AVCOL_TRC_IEC61966_2_1;
-    c.gop_size = 1;
-    av_dict_set(&options, "level", "3", 0);
-    av_dict_set(&options, "slices", "4", 0);
-  } else {
-    c.pix_fmt = AV_PIX_FMT_YUV420P;
-    c.color_range = AVCOL_RANGE_MPEG;
-    c.colorspace = AVCOL_SPC_BT709;
-    c.color_primaries = AVCOL_PRI_BT709;
-    c.color_trc = AVCOL_TRC_BT709;
-    if (kind == VideoKind::Mp4) {
-      av_dict_set(&options, "preset", "veryfast", 0);
-      // No reordered frames: in a fragmented MP4 they would shift the times of the frames.
-      c.max_b_frames = 0;
-      // The colours move everywhere all the time: at the usual 23 a minute is 100 MB.
-      av_dict_set(&options, "crf", "28", 0);
-    } else {
-      c.bit_rate = 0;
-      c.thread_count = 2;
-      av_dict_set(&options, "tile-columns", "1", 0);
-      av_dict_set(&options, "deadline", "realtime", 0);
-      av_dict_set(&options, "cpu-used", "8", 0);  // the fastest the realtime mode has
-      av_dict_set(&options, "row-mt", "1", 0);
-      av_dict_set(&options, "crf", "44", 0);
-    }
-  }
-  if ((s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  result = avcodec_open2(s.codec, encoder, &options);
-  av_dict_free(&options);
-  if (result < 0) {
-    s.Failed("cannot start the video encoder", result, error);
-    return nullptr;
-  }
-  result = avcodec_parameters_from_context(s.stream->codecpar, s.codec);
-  if (result < 0) {
-    s.Failed("cannot start the video stream", result, error);
-    return nullptr;
-  }
-  s.stream->time_base = c.time_base;
-  s.stream->avg_frame_rate = c.framerate;
-
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  s.io = buffer != nullptr ? avio_alloc_context(buffer, kIoBufferBytes, 1, &s, nullptr, WriteOut, SeekOut) : nullptr;
-  if (s.io == nullptr) {
-    av_free(buffer);
-    error = "out of memory starting the video";
-    return nullptr;
-  }
-  s.format->pb = s.io;
-  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  AVDictionary* muxing = nullptr;
-  // MP4: fragments from keyframe to keyframe, so that what a failed run leaves still plays.
-  if (kind == VideoKind::Mp4) av_dict_set(&muxing, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
-  // Matroska: clusters of at most a second or 256 KB, written as they close.
-  if (kind != VideoKind::Mp4) {
-    av_dict_set(&muxing, "cluster_time_limit", "1000", 0);
-    av_dict_set(&muxing, "cluster_size_limit", "262144", 0);
-  }
-  result = avformat_write_header(s.format, &muxing);
-  av_dict_free(&muxing);
-  if (result < 0) {
-    s.Failed("cannot write the video header", result, error);
-    return nullptr;
-  }
-  avio_flush(s.io);
-  if (!s.io_error.empty()) {
-    error = s.io_error;
-    return nullptr;
-  }
-  file.MarkWhole();
-
-  s.frame->format = c.pix_fmt;
-  s.frame->width = width;
-  s.frame->height = height;
-  result = av_frame_get_buffer(s.frame, 0);
-  if (result < 0) {
-    s.Failed("cannot start the video frames", result, error);
+  s.sink = {&s, WriteOut, SeekOut, SizeOut, MarkWholeOut};
+  std::array<char, kVideoErrorBytes> message{};
+  s.video = s.module->open(static_cast<int>(kind), width, height, nominal_fps, &s.sink, message.data());
+  if (s.video == nullptr) {
+    s.Failed(message.data(), error);
     return nullptr;
   }
   return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(state)));
@@ -242,65 +151,21 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Open(VideoKind kind, int width, int 
 
 bool VideoEncoder::Add(const RecordingPicture& picture, std::int64_t start, std::int64_t units, std::string& error) {
   State& s = *state_;
-  AVFrame& f = *s.frame;
-  int result = av_frame_make_writable(&f);
-  if (result < 0) return s.Failed("cannot encode the video", result, error);
-  const int width = picture.width, height = picture.height;
-  const std::uint8_t* indexes = picture.indexes.data();
-  if (s.kind == VideoKind::Mkv) {
-    // One 32-bit word a pixel, 0x00RRGGBB in the machine's own byte order.
-    std::array<std::uint32_t, 256> rgb{};
-    for (std::size_t i = 0; i < 256; ++i) {
-      const Rgb color = picture.colors[i];
-      rgb[i] = static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
-    }
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* row = indexes + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      std::uint8_t* out = f.data[0] + static_cast<std::ptrdiff_t>(y) * f.linesize[0];
-      for (int x = 0; x < width; ++x) std::memcpy(out + 4 * x, &rgb[row[x]], 4);
-    }
-  } else {
-    std::array<std::uint8_t, 256> luma{};
-    std::array<std::uint16_t, 256> cb{}, cr{};
-    for (std::size_t i = 0; i < 256; ++i) {
-      const Ycbcr value = ToYcbcr(picture.colors[i], YcbcrMatrix::Bt709);
-      luma[i] = value.y;
-      cb[i] = value.cb;
-      cr[i] = value.cr;
-    }
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* row = indexes + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      std::uint8_t* out = f.data[0] + static_cast<std::ptrdiff_t>(y) * f.linesize[0];
-      for (int x = 0; x < width; ++x) out[x] = luma[row[x]];
-    }
-    // Each colour sample is the mean of its 2x2 pixels of the enlarged picture.
-    for (int y = 0; y < height / 2; ++y) {
-      const std::uint8_t* top = indexes + static_cast<std::size_t>(2 * y) * static_cast<std::size_t>(width);
-      const std::uint8_t* bottom = top + width;
-      std::uint8_t* u = f.data[1] + static_cast<std::ptrdiff_t>(y) * f.linesize[1];
-      std::uint8_t* v = f.data[2] + static_cast<std::ptrdiff_t>(y) * f.linesize[2];
-      for (int x = 0; x < width / 2; ++x) {
-        const std::uint8_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
-        u[x] = static_cast<std::uint8_t>((cb[a] + cb[b] + cb[c] + cb[d] + 2) / 4);
-        v[x] = static_cast<std::uint8_t>((cr[a] + cr[b] + cr[c] + cr[d] + 2) / 4);
-      }
-    }
+  for (std::size_t i = 0; i < picture.colors.size(); ++i) {
+    s.colors[3 * i] = picture.colors[i].r;
+    s.colors[3 * i + 1] = picture.colors[i].g;
+    s.colors[3 * i + 2] = picture.colors[i].b;
   }
-  f.pts = start;
-  s.durations[start] = units;
-  result = avcodec_send_frame(s.codec, &f);
-  if (result < 0) return s.Failed("cannot encode the video", result, error);
-  return s.Drain(error);
+  const ChromaVideoPicture frame{picture.width, picture.height, picture.indexes.data(), s.colors.data()};
+  std::array<char, kVideoErrorBytes> message{};
+  if (!s.module->add(s.video, &frame, start, units, message.data())) return s.Failed(message.data(), error);
+  return true;
 }
 
 bool VideoEncoder::Finish(std::string& error) {
   State& s = *state_;
-  const int result = avcodec_send_frame(s.codec, nullptr);
-  if (result < 0 && result != AVERROR_EOF) return s.Failed("cannot encode the video", result, error);
-  if (!s.Drain(error)) return false;
-  const int written = av_write_trailer(s.format);
-  avio_flush(s.io);
-  if (written < 0 || !s.io_error.empty()) return s.Failed("cannot write the end of the video", written, error);
+  std::array<char, kVideoErrorBytes> message{};
+  if (!s.module->finish(s.video, message.data())) return s.Failed(message.data(), error);
   return true;
 }
 

@@ -1,11 +1,8 @@
-// Video files through FFmpeg's libraries:
-//   FILE.mp4   H.264 (libx264), 4:2:0, BT.709 limited range, fragmented so that what a
-//              failed run kept still plays;
-//   FILE.webm  VP9 (libvpx), 4:2:0, BT.709 limited range;
-//   FILE.mkv   FFV1, lossless RGB: every pixel its exact colour, for keeping and editing.
-// Each frame carries its time on the display's clock (time base 1/42000 s, which holds 60 and
-// 70 frames a second exactly); the picture comes enlarged by whole pixels before the colour
-// is subsampled, so every pixel keeps at least one colour sample of its own.
+// Video files: FILE.mp4 (H.264), FILE.webm (VP9) and FILE.mkv (lossless FFV1). The encoders
+// are FFmpeg's, in the video module (chromaspindle-video.so), which is loaded at the first
+// use, so that a run that records no video never loads FFmpeg's libraries. The module is
+// looked for only where this program's own file says: installed, in the program's library
+// folder (e.g. /usr/lib/chromaspindle/), and in the build tree, next to the program.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +11,9 @@
 
 #include "record/recording_file.h"
 #include "record/recording_picture.h"
+#include "record/video_module_interface.h"
 
 namespace chroma {
-
-enum class VideoKind { Mp4, Webm, Mkv };
-
-// The time base of the frames given to the encoder.
-constexpr int kVideoUnitsPerSecond = 42000;
 
 class VideoEncoder {
  public:
@@ -44,7 +37,11 @@ class VideoEncoder {
   std::unique_ptr<State> state_;
 };
 
-// The encoder a kind needs is in the FFmpeg libraries this program runs with.
+// Loads the video module (once; later calls give the first answer); false with `error` set
+// (the file looked for and why it did not load) when it cannot be had.
+bool LoadVideoModule(std::string& error);
+
+// The encoder a kind needs is in the video module and the FFmpeg libraries it runs with.
 bool VideoEncoderAvailable(VideoKind kind);
 
 }  // namespace chroma

@@ -32,6 +32,11 @@ bool VideoEncoder::Finish(std::string& error) {
   return false;
 }
 
+bool LoadVideoModule(std::string& error) {
+  error = "video recording is not part of the web page";
+  return false;
+}
+
 bool VideoEncoderAvailable(VideoKind /*kind*/) { return false; }
 
 }  // namespace chroma
