@@ -6,7 +6,15 @@
 # finds from its own place (CHROMA_VIDEO_MODULE_DIR, relative to the programs' folder).
 include(GNUInstallDirs)
 set(CHROMA_VIDEO_MODULE_NAME chromaspindle-video)  # kVideoModuleName in src/record/video_module_interface.h
-set(CHROMA_VIDEO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/chromaspindle)
+# Its folder: on a multiarch system (Debian) under the architecture's library folder, where
+# Debian keeps a program's private modules, whatever the prefix (a module straight under
+# lib/ would also make the package's scripts run ldconfig for nothing).
+set(CHROMA_MODULE_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND CMAKE_LIBRARY_ARCHITECTURE)
+  set(CHROMA_MODULE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+set(CHROMA_VIDEO_MODULE_INSTALL_DIR ${CHROMA_MODULE_LIBDIR}/chromaspindle CACHE STRING
+    "Where the video module is installed, relative to the prefix")
 cmake_path(RELATIVE_PATH CHROMA_VIDEO_MODULE_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
            OUTPUT_VARIABLE CHROMA_BIN_TO_VIDEO_MODULE)
 

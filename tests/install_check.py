@@ -42,6 +42,26 @@ def check_tree(build, root):
           "libexec/xscreensaver/chromaspindle is a relative link")
     check(os.path.realpath(hack) == os.path.realpath(program), "the hack link leads to bin/chromaspindle")
 
+    # The video module in the program's library folder: the program itself links no FFmpeg,
+    # and the installed one finds its module there (the build tree is not next to it).
+    modules = [os.path.join(directory, name) for directory, _, names in os.walk(os.path.join(usr, "lib"))
+               for name in names if name == "chromaspindle-video.so"]
+    if check(len(modules) == 1 and os.path.dirname(modules[0]).endswith("/chromaspindle"),
+             f"the video module is installed in a chromaspindle folder under lib: {modules}"):
+        mode = os.stat(modules[0]).st_mode & 0o777
+        check(mode == 0o644, f"the video module is not executable: {oct(mode)}")
+        check("libavcodec" in run(["ldd", modules[0]]).stdout, "the video module links FFmpeg's libavcodec")
+    check("libav" not in run(["ldd", program]).stdout, "the program itself links none of FFmpeg's libraries")
+    with tempfile.TemporaryDirectory() as out:
+        video = os.path.join(out, "show.mp4")
+        recorded = run([program, "--display=none", "--frames=5", "Quotes:Off", "--record=" + video])
+        head = b""
+        if os.path.exists(video):
+            with open(video, "rb") as file:
+                head = file.read(8)
+        check(recorded.returncode == 0 and head[4:8] == b"ftyp",
+              f"the installed program records an MP4 with its installed module: {recorded.stderr}")
+
     version = run([program, "--version"])
     check(version.returncode == 0 and version.stdout.startswith("chromaspindle "),
           "the installed program answers --version")
@@ -113,7 +133,7 @@ def check_package(build):
             return
         deb = os.path.join(out, debs[0])
         depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
-        for library in ("libc6", "libpng16-16", "libsdl2-2.0-0"):
+        for library in ("libc6", "libpng16-16", "libsdl2-2.0-0", "libavcodec59", "libavformat59", "libavutil57"):
             check(library in depends, f"the package depends on {library}: {depends.strip()}")
         lintian = run(["lintian", deb])
         print(lintian.stdout, end="")

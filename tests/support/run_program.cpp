@@ -35,7 +35,7 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const 
   // Everything the child needs is made before the fork.
   const std::string out_path = dir_ / "stdout";
   const std::string err_path = dir_ / "stderr";
-  std::string binary = CHROMA_BINARY;
+  std::string binary = setup.binary.empty() ? CHROMA_BINARY : setup.binary;
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv{binary.data()};
   for (std::string& a : copies) argv.push_back(a.data());
@@ -59,6 +59,7 @@ StartedProgram::StartedProgram(const std::vector<std::string>& arguments, const 
     }
     if (setup.close_in) close(0);
     if (setup.out == ProgramSetup::Output::Closed) close(1);
+    if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) _exit(126);
     if (setup.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);

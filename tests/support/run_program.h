@@ -28,6 +28,8 @@ struct ProgramSetup {
   bool close_in = false;   // standard input closed instead of /dev/null
   bool as_nobody = false;  // run as the user nobody (needs root)
   int time_limit_seconds = 120;
+  std::string binary;     // the program to run; empty: the one built here
+  std::string directory;  // the working directory; empty: the test's own
 };
 
 // The program binary started in the background: no shell involved, standard input from
