@@ -53,7 +53,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kaleidoscope of 69 flowing colour pattern
 set(CPACK_PACKAGE_DESCRIPTION "Chromaspindle computes one of 69 mathematical colour patterns, cuts a bouncing
 window out of it, mirrors it into one of nine layouts and animates the colour
 table all the time so the picture flows. It runs in a window, in a terminal,
-headless for recordings (GIF, PNG, YUV4MPEG2), and as a screensaver hack.")
+headless for recordings (GIF, PNG, MP4, WebM, Matroska, YUV4MPEG2), and as a
+screensaver hack.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
