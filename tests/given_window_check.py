@@ -225,6 +225,15 @@ def check_window_destroyed(screen, display):
         run.stop()
 
 
+def kill_server_and_expect_lost_connection(server, run, what):
+    """Kills the X server under a run: it must end with status 1 and one line saying why."""
+    server.kill()
+    server.wait()
+    status = run.wait(10)
+    check(status == 1, f"{what} with status 1 (status {status})")
+    check("lost the connection to the X server" in run.text(run.err), f"... and says so: {run.text(run.err)!r}")
+
+
 def check_server_gone():
     server, display = start_server(SCREEN_W, SCREEN_H)
     screen = Screen(display)
@@ -233,11 +242,7 @@ def check_server_gone():
     try:
         _, shot = wait_for_fit(screen, window, 320, 240)
         check(shot is not None, "the picture is shown before the X server goes away")
-        server.kill()
-        server.wait()
-        status = run.wait(10)
-        check(status == 1, f"the X server going away ends the run with status 1 (status {status})")
-        check("lost the connection to the X server" in run.text(run.err), f"... and says so: {run.text(run.err)!r}")
+        kill_server_and_expect_lost_connection(server, run, "the X server going away ends the run")
     finally:
         run.stop()
         if server.poll() is None:
@@ -258,11 +263,7 @@ def check_server_gone_under_own_window():
             time.sleep(0.2)
         check(opened, "the program's own window opens")
         time.sleep(1)
-        server.kill()
-        server.wait()
-        status = run.wait(10)
-        check(status == 1, f"the X server going away under the program's own window: status 1 (status {status})")
-        check("lost the connection to the X server" in run.text(run.err), f"... and says so: {run.text(run.err)!r}")
+        kill_server_and_expect_lost_connection(server, run, "the X server going away under the program's own window ends the run")
         gif = os.path.join(run.dir, "show.gif")
         with open(gif, "rb") as recording:
             data = recording.read()

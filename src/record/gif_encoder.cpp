@@ -142,17 +142,30 @@ void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out, cons
   out.insert(out.end(), kLoop, kLoop + sizeof kLoop);
 }
 
-void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out) {
+void AppendGifImageStart(int left, int top, int width, int height, unsigned delay, int transparent,
+                         std::vector<std::uint8_t>& out) {
   if (delay > kGifMaxDelay) delay = kGifMaxDelay;
-  // Graphic control: the picture stays in place, no transparency, the delay.
-  const std::uint8_t control[] = {0x21, 0xF9, 0x04, 0x04, static_cast<std::uint8_t>(delay & 0xFF),
-                                  static_cast<std::uint8_t>(delay >> 8), 0x00, 0x00};
+  // Graphic control: the picture stays in place for the next one, the delay, the transparent
+  // index if there is one.
+  const bool has_transparent = transparent >= 0;
+  const std::uint8_t control[] = {0x21,
+                                  0xF9,
+                                  0x04,
+                                  static_cast<std::uint8_t>(0x04 | (has_transparent ? 1 : 0)),
+                                  static_cast<std::uint8_t>(delay & 0xFF),
+                                  static_cast<std::uint8_t>(delay >> 8),
+                                  static_cast<std::uint8_t>(has_transparent ? transparent : 0),
+                                  0x00};
   out.insert(out.end(), control, control + sizeof control);
   out.push_back(0x2C);
-  PutWord(out, 0);
-  PutWord(out, 0);
-  PutWord(out, static_cast<unsigned>(picture.width));
-  PutWord(out, static_cast<unsigned>(picture.height));
+  PutWord(out, static_cast<unsigned>(left));
+  PutWord(out, static_cast<unsigned>(top));
+  PutWord(out, static_cast<unsigned>(width));
+  PutWord(out, static_cast<unsigned>(height));
+}
+
+void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out) {
+  AppendGifImageStart(0, 0, picture.width, picture.height, delay, -1, out);
   out.push_back(0x87);  // a local colour table of 256 entries
   for (const Rgb& color : picture.colors) {
     out.push_back(color.r);

@@ -35,6 +35,13 @@ void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out, cons
 // A colour table of 2^bits entries: `colors` (0xRRGGBB each), then black.
 void AppendGifColorTable(const std::uint32_t* colors, std::size_t count, int bits, std::vector<std::uint8_t>& out);
 
+// The start of one frame at (left, top), width x height, shown for `delay` hundredths of a
+// second (at most 65535; its bytes are at offsets 4 and 5 of what is appended) and left in
+// place for the next, with `transparent` as its transparent index (-1: none): the graphic
+// control extension and the image descriptor up to its packed byte, which the caller writes.
+void AppendGifImageStart(int left, int top, int width, int height, unsigned delay, int transparent,
+                         std::vector<std::uint8_t>& out);
+
 // One frame shown for `delay` hundredths of a second (at most 65535).
 void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);
 

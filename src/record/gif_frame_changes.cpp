@@ -12,11 +12,6 @@ std::uint32_t Key(Rgb color) {
   return static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
 }
 
-void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
 // The fewest bits (at least 1) that hold `symbols` different codes.
 int BitsFor(int symbols) {
   int bits = 1;
@@ -29,29 +24,23 @@ int BitsFor(int symbols) {
 void GifFrameChanges::AppendHeader(const RecordingPicture& first, std::vector<std::uint8_t>& out) {
   std::array<bool, 256> used{};
   for (const std::uint8_t index : first.indexes) used[index] = true;
-  global_sorted_.clear();
-  for (std::size_t i = 0; i < 256; ++i) {
-    if (used[i]) global_sorted_.push_back(Key(first.colors[i]) << 8);
-  }
-  std::sort(global_sorted_.begin(), global_sorted_.end());
-  global_sorted_.erase(std::unique(global_sorted_.begin(), global_sorted_.end()), global_sorted_.end());
   global_.clear();
-  for (std::uint32_t& colour : global_sorted_) {
-    colour |= static_cast<std::uint32_t>(global_.size());
-    global_.push_back(colour >> 8);
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (used[i]) global_.push_back(Key(first.colors[i]));
   }
+  std::sort(global_.begin(), global_.end());
+  global_.erase(std::unique(global_.begin(), global_.end()), global_.end());
   global_bits_ = std::min(8, BitsFor(static_cast<int>(global_.size()) + 1));
   AppendGifHeader(first.width, first.height, out, global_.data(), global_bits_, global_.size());
 }
 
 int GifFrameChanges::GlobalEntry(std::uint32_t color) const {
-  const auto found = std::lower_bound(global_sorted_.begin(), global_sorted_.end(), color << 8);
-  return found != global_sorted_.end() && (*found >> 8) == color ? static_cast<int>(*found & 0xFF) : kNoCode;
+  const auto found = std::lower_bound(global_.begin(), global_.end(), color);
+  return found != global_.end() && *found == color ? static_cast<int>(found - global_.begin()) : kNoCode;
 }
 
 void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, GifLzw& lzw,
                              std::vector<std::uint8_t>& out) {
-  if (delay > kGifMaxDelay) delay = kGifMaxDelay;
   const int width = picture.width, height = picture.height;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const std::uint8_t* indexes = picture.indexes.data();
@@ -96,8 +85,15 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
   }
   const int rect_width = right - left + 1, rect_height = bottom - top + 1;
 
-  // The colours the frame needs: those of the pixels that changed; and whether any stayed.
-  std::array<bool, 256> needed{}, stayed{};
+  // Codes: the global table's entries when it holds every colour the frame needs in no more
+  // bits than a table of the frame's own; else a local table, in the order the colours of
+  // changed pixels are first needed, then the transparent code. A pixel whose colour did not
+  // change may be coded transparent or, when its colour has a code, in that colour: the
+  // compressor chooses.
+  std::array<int, 256> code{};
+  code.fill(kNoCode);
+  int codes = 0;
+  std::array<bool, 256> stayed{};  // entries of pixels whose colour did not change
   bool unchanged = false;
   for (int y = top; y <= bottom; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
@@ -107,24 +103,7 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
       if (!first && shown_[at] == key[entry]) {
         unchanged = true;
         stayed[entry] = true;
-      } else {
-        needed[entry] = true;
-      }
-    }
-  }
-
-  // Codes: the global table's entries when it holds every colour the frame needs in no more
-  // bits than a table of the frame's own; else a local table, in the order the colours are
-  // first needed, then the transparent code. A pixel whose colour did not change may be coded
-  // transparent or, when its colour has a code, in that colour: the compressor chooses.
-  std::array<int, 256> code{};
-  code.fill(kNoCode);
-  int codes = 0;
-  for (int y = top; y <= bottom; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = left; x <= right; ++x) {
-      const std::uint8_t entry = same[indexes[row + static_cast<std::size_t>(x)]];
-      if (needed[entry] && code[entry] == kNoCode) {
+      } else if (code[entry] == kNoCode) {
         code[entry] = codes++;
         table_[static_cast<std::size_t>(code[entry])] = key[entry];
       }
@@ -143,7 +122,8 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
     for (std::size_t entry = 0; entry < 256 && fits; ++entry) {
       in_global[entry] = GlobalEntry(key[entry]);
       // Without a spare entry for transparency, the pixels that stayed need their colours too.
-      if (in_global[entry] == kNoCode && (needed[entry] || (stayed[entry] && spare == kNoCode))) fits = false;
+      const bool needed = code[entry] != kNoCode;
+      if (in_global[entry] == kNoCode && (needed || (stayed[entry] && spare == kNoCode))) fits = false;
     }
     if (fits) {
       local = false;
@@ -172,21 +152,7 @@ void GifFrameChanges::Append(const RecordingPicture& picture, unsigned delay, Gi
     }
   }
 
-  // Graphic control: left in place for the next frame, the delay, the transparent code.
-  const std::uint8_t control[] = {0x21,
-                                  0xF9,
-                                  0x04,
-                                  static_cast<std::uint8_t>(0x04 | (transparent != kNoCode ? 1 : 0)),
-                                  static_cast<std::uint8_t>(delay & 0xFF),
-                                  static_cast<std::uint8_t>(delay >> 8),
-                                  static_cast<std::uint8_t>(transparent != kNoCode ? transparent : 0),
-                                  0x00};
-  out.insert(out.end(), control, control + sizeof control);
-  out.push_back(0x2C);
-  PutWord(out, static_cast<unsigned>(left));
-  PutWord(out, static_cast<unsigned>(top));
-  PutWord(out, static_cast<unsigned>(rect_width));
-  PutWord(out, static_cast<unsigned>(rect_height));
+  AppendGifImageStart(left, top, rect_width, rect_height, delay, transparent, out);
   if (local) {
     out.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));  // a local table of 2^bits entries
     if (transparent != kNoCode) table_[static_cast<std::size_t>(transparent)] = 0;

@@ -35,9 +35,8 @@ class GifFrameChanges {
   std::vector<std::uint8_t> coded_;   // the frame's pixels in its own table
   std::vector<std::uint8_t> alternates_;  // the transparent code where a pixel may take it
   std::array<std::uint32_t, 256> table_{};
-  std::vector<std::uint32_t> global_;         // the global table's colours, in its order
-  std::vector<std::uint32_t> global_sorted_;  // (colour << 8) | entry, sorted for lookups
-  int global_bits_ = 0;                       // the global table has 2^bits entries; 0: none
+  std::vector<std::uint32_t> global_;  // the global table's colours, in its (ascending) order
+  int global_bits_ = 0;                // the global table has 2^bits entries; 0: none
 };
 
 }  // namespace chroma

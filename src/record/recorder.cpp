@@ -305,12 +305,12 @@ bool Recorder::WriteHeld(const FrameTimeline::Finished& finished, std::string& e
   std::int64_t units = finished.units;
   if (format_ == Format::Gif) {
     bytes_.clear();
-    if (changes_ && frames_written_ == 0) {
-      changes_->AppendHeader(picture_, bytes_);
-      if (!file_.Write(bytes_.data(), bytes_.size(), error)) return false;
-      bytes_.clear();
-    }
     if (changes_) {
+      if (frames_written_ == 0) {
+        changes_->AppendHeader(picture_, bytes_);
+        if (!file_.Write(bytes_.data(), bytes_.size(), error)) return false;
+        bytes_.clear();
+      }
       changes_->Append(picture_, kGifMaxDelay, *lzw_, bytes_);
     } else {
       AppendGifFrame(picture_, kGifMaxDelay, *lzw_, bytes_);
