@@ -2,29 +2,11 @@
 # (index.html, page.js, chromaspindle.js, chromaspindle.wasm). Used when CMake runs with
 # emscripten's toolchain (scripts/web.sh). The patterns compute with SoftExtended (WebAssembly
 # has no 80-bit real); SDL2, libpng and FFmpeg's libraries are left out.
-file(GLOB CHROMA_WEB_SOURCES CONFIGURE_DEPENDS
-  src/state/*.cpp src/platform/*.cpp src/patterns/*.cpp src/video/*.cpp src/palette/*.cpp
-  src/render/*.cpp src/screens/*.cpp src/record/*.cpp src/backend/*.cpp src/headless/*.cpp
-  src/web/*.cpp src/shell/*.cpp)
+chroma_collect_sources(CHROMA_WEB_SOURCES web)
 list(REMOVE_ITEM CHROMA_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/record/png_writer.cpp
      ${CMAKE_SOURCE_DIR}/src/record/video_encoder.cpp)
 
-# The text-mode font, read by the build-time tool compiled for this machine (not for the page).
-set(CHROMA_FONT_FILE "/usr/share/consolefonts/FullGreek-VGA16.psf.gz" CACHE FILEPATH
-    "8x16 PSF console font (gzipped or plain) with the double-line box characters")
-set(CHROMA_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/console_font_data.cpp)
-set(CHROMA_FONT_TOOL ${CMAKE_BINARY_DIR}/generated/psf_font_gen)
-find_program(CHROMA_HOST_CXX NAMES c++ g++ clang++ PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-add_custom_command(
-  OUTPUT ${CHROMA_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${CHROMA_HOST_CXX} -std=c++20 -O1 -o ${CHROMA_FONT_TOOL} ${CMAKE_SOURCE_DIR}/cmake/psf_font_gen.cpp -lz
-  COMMAND ${CHROMA_FONT_TOOL} "${CHROMA_FONT_FILE}" ${CHROMA_FONT_SOURCE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/psf_font_gen.cpp "${CHROMA_FONT_FILE}"
-  COMMENT "Reading the text-mode font ${CHROMA_FONT_FILE}"
-  VERBATIM)
-
-add_executable(chromaspindle ${CHROMA_WEB_SOURCES} ${CHROMA_FONT_SOURCE})
+add_executable(chromaspindle src/shell/main.cpp ${CHROMA_WEB_SOURCES} ${CHROMA_FONT_SOURCE})
 target_include_directories(chromaspindle PRIVATE src)
 target_compile_definitions(chromaspindle PRIVATE CHROMA_WEB=1 CHROMA_VERSION="${PROJECT_VERSION}")
 target_compile_options(chromaspindle PRIVATE -O3)

@@ -8,7 +8,7 @@ ends the run at once through the normal exit; --root paints the root window; a w
 destroyed under the picture, or the X server going away, ends the run (the latter also
 under the program's own window, with its recording completed).
 
-Usage: given_window_check.py PROGRAM. Exit status 77 when Xvfb or python3-xlib is missing."""
+Usage: given_window_check.py PROGRAM. Exit status 77 when Xvfb or python3-xlib is missing (under CI=true: 1)."""
 
 import os
 import signal
@@ -18,19 +18,16 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from checks import check, finish, start_server  # noqa: E402
+from checks import check, finish, missing, start_server  # noqa: E402
 
-SKIP = 77
 try:
     from PIL import Image
     from Xlib import X, display as xdisplay
     from Xlib.error import ConnectionClosedError
-except ImportError as missing:
-    print(f"skipped: {missing}")
-    sys.exit(SKIP)
+except ImportError as absent:
+    missing(str(absent))
 if not os.access("/usr/bin/Xvfb", os.X_OK):
-    print("skipped: Xvfb is not installed")
-    sys.exit(SKIP)
+    missing("Xvfb is not installed")
 
 PROGRAM = os.path.abspath(sys.argv[1])
 SCREEN_W, SCREEN_H = 1024, 768

@@ -3,7 +3,7 @@
 has: `cmake --install` into a temporary DESTDIR, man, desktop-file-validate, the screensaver
 settings file run through the program, and with --package: cpack, lintian and dpkg-deb.
 
-Usage: install_check.py BUILD_DIR [--package]. Exit status 77 when a tool is missing."""
+Usage: install_check.py BUILD_DIR [--package]. Exit status 77 when a tool is missing (under CI=true: 1)."""
 
 import os
 import re
@@ -14,9 +14,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from checks import check, finish  # noqa: E402
+from checks import check, finish, missing  # noqa: E402
 
-SKIP = 77
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
@@ -24,8 +23,7 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 def need(*tools):
     for tool in tools:
         if shutil.which(tool) is None:
-            print(f"skipped: {tool} is not installed")
-            sys.exit(SKIP)
+            missing(f"{tool} is not installed")
 
 
 def run(args, **kwargs):

@@ -14,6 +14,7 @@
 #include "record/recorder.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
+#include "support/required_tool.h"
 
 namespace chroma {
 namespace {
@@ -81,7 +82,7 @@ constexpr Kind kKinds[] = {
 };
 
 TEST(VideoRecording, EachFormatHasItsCodecSizeTagsFramesAndDuration) {
-  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  if (!HaveFfmpegTools()) CHROMA_MISSING_TOOL("ffprobe and ffmpeg are not installed (scripts/deps.sh test)");
   const testing::TempDir temp;
   const std::string dir = temp.Path();
   for (const Kind& kind : kKinds) {
@@ -134,7 +135,7 @@ Frame MakeFrame(unsigned seed) {
 
 // With a window, --scale is the window's: the video keeps its own default size.
 TEST(VideoRecording, TheWindowsScaleLeavesTheVideoSize) {
-  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  if (!HaveFfmpegTools()) CHROMA_MISSING_TOOL("ffprobe and ffmpeg are not installed (scripts/deps.sh test)");
   const testing::TempDir temp;
   const std::string dir = temp.Path();
   Options options;
@@ -151,7 +152,7 @@ TEST(VideoRecording, TheWindowsScaleLeavesTheVideoSize) {
 
 // Frames carry the times they were shown at: irregular waits come back as they were.
 TEST(VideoRecording, FramesKeepTheirTimes) {
-  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  if (!HaveFfmpegTools()) CHROMA_MISSING_TOOL("ffprobe and ffmpeg are not installed (scripts/deps.sh test)");
   const testing::TempDir temp;
   const std::string dir = temp.Path();
   const std::vector<double> shown = {3.0, 3.0 + 1 / 60.0, 3.0 + 2 / 60.0, 3.25, 3.2505, 3.5, 4.75, 4.8, 4.9};
@@ -185,7 +186,7 @@ TEST(VideoRecording, FramesKeepTheirTimes) {
 
 // The lossless .mkv holds exactly the colours shown, frame by frame.
 TEST(VideoRecording, LosslessMkvHoldsExactlyTheColoursShown) {
-  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  if (!HaveFfmpegTools()) CHROMA_MISSING_TOOL("ffprobe and ffmpeg are not installed (scripts/deps.sh test)");
   const testing::TempDir temp;
   const std::string dir = temp.Path();
   const std::vector<std::string> run = {"--display=none", "--seed=8", "--start-time=10:00:00", "Mirror:3", "--frames=6"};
@@ -214,7 +215,7 @@ TEST(VideoRecording, LosslessMkvHoldsExactlyTheColoursShown) {
 // The lossy files, decoded the way their colour tags say, come back close to the colours
 // shown: on blocks of one colour, saturated ones among them, every pixel within a few steps.
 TEST(VideoRecording, LossyFilesDecodeToTheColoursShown) {
-  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  if (!HaveFfmpegTools()) CHROMA_MISSING_TOOL("ffprobe and ffmpeg are not installed (scripts/deps.sh test)");
   const testing::TempDir temp;
   const std::string dir = temp.Path();
   Frame frame = MakeFrame(1);
@@ -263,7 +264,7 @@ TEST(VideoRecording, LossyFilesDecodeToTheColoursShown) {
 }
 
 TEST(VideoRecording, FullDiskFailsAndKeepsTheEarlierRecording) {
-  if (!HaveFfmpegTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed (scripts/deps.sh test)";
+  if (!HaveFfmpegTools()) CHROMA_MISSING_TOOL("ffprobe and ffmpeg are not installed (scripts/deps.sh test)");
   const testing::TempDir temp;
   const std::string dir = temp.Path();
   if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=512k") != 0) {

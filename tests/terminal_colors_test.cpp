@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/required_tool.h"
 #include "terminal/color_depth.h"
 #include "terminal/terminal_colors.h"
 
@@ -96,7 +97,7 @@ TEST(ColorDepth, TerminfoAnswers) {
   EXPECT_EQ(linux_console.colors, 8);
   EXPECT_FALSE(QueryTerminfo("no-such-terminal-here").found);
   const TerminfoAnswers direct = QueryTerminfo("xterm-direct");
-  if (!direct.found) GTEST_SKIP() << "xterm-direct is not installed (Debian package ncurses-term)";
+  if (!direct.found) CHROMA_MISSING_TOOL("xterm-direct is not installed (Debian package ncurses-term)");
   EXPECT_TRUE(direct.rgb);
   EXPECT_EQ(direct.colors, 1 << 24);
 }

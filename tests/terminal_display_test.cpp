@@ -22,6 +22,8 @@
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/terminal_emulator.h"
+#include "support/tmux_server.h"
+#include "support/required_tool.h"
 #include "terminal/color_depth.h"
 #include "terminal/half_block_renderer.h"
 #include "terminal/terminal_colors.h"
@@ -38,8 +40,6 @@ std::string Settings(const std::string& stty) {
   return end == std::string::npos ? "" : stty.substr(end + 1);
 }
 
-bool HaveTmux() { return testing::ShellOutput("command -v tmux").find("tmux") != std::string::npos; }
-
 // One tmux server of its own with one pane that runs the program under a small script: it
 // notes `stty -a` before and after, the program's pid and its exit status, then stays.
 class TerminalRun {
@@ -50,7 +50,7 @@ class TerminalRun {
   // 24-bit colour in a UTF-8 locale.
   TerminalRun(const std::string& arguments, int columns = 160, int rows = 50, const std::string& redirect = "",
               bool survive_hangup = false, const std::string& environment = kFullColorUtf8)
-      : socket_("chroma-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+      : tmux_("chroma-term") {
     std::ofstream script(dir_ / "run.sh");
     if (survive_hangup) script << "trap '' HUP\n";
     script << "cd '" << dir_.Path() << "'\n"
@@ -63,23 +63,15 @@ class TerminalRun {
            << "echo RUN-DONE\n"
            << "exec sleep 600\n";
     script.close();
-    Tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
-         (dir_ / "run.sh") + "'");
+    tmux_.Start(columns, rows, "'sh " + (dir_ / "run.sh") + "'");
   }
-  ~TerminalRun() { Tmux("kill-server"); }
 
-  std::string Tmux(const std::string& command) const {
-    return testing::ShellOutput("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
-  }
-  std::string Screen() const { return Tmux("capture-pane -p -t main"); }
-  std::string ScreenWithColors() const { return Tmux("capture-pane -e -p -t main"); }
+  std::string Tmux(const std::string& command) const { return tmux_.Tmux(command); }
+  std::string Screen() const { return tmux_.Screen(); }
+  std::string ScreenWithColors() const { return tmux_.Screen(true); }
   // "alternate-screen cursor-shown", e.g. "1 0" while the program runs.
-  std::string Flags() const {
-    std::string f = Tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'");
-    while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
-    return f;
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys -t main " + keys); }
+  std::string Flags() const { return tmux_.Flags(); }
+  void Keys(const std::string& keys) const { tmux_.Keys(keys); }
   bool ScreenHas(const std::string& text, double seconds) const {
     return WaitFor([&] { return Screen().find(text) != std::string::npos; }, seconds);
   }
@@ -100,8 +92,7 @@ class TerminalRun {
     EXPECT_NE(ScreenWithColors().find("8;2;"), std::string::npos);
     EXPECT_EQ(Flags(), "1 0");
     // Raw input without echo meanwhile.
-    const std::string tty = Tmux("display-message -p -t main '#{pane_tty}'");
-    const std::string now = testing::ShellOutput("stty -a -F " + tty.substr(0, tty.find('\n')));
+    const std::string now = tmux_.PaneStty();
     EXPECT_NE(now.find("-icanon"), std::string::npos) << now;
     EXPECT_NE(now.find("-echo "), std::string::npos) << now;
   }
@@ -119,14 +110,13 @@ class TerminalRun {
 
  private:
   testing::TempDir dir_;
-  std::string socket_;
-  static inline int count_ = 0;
+  testing::TmuxServer tmux_;
 };
 
 class TerminalDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::HaveTmux()) CHROMA_MISSING_TOOL("tmux is not installed");
   }
 };
 
@@ -328,7 +318,7 @@ TEST_F(TerminalDisplay, TmuxWithout24BitGets256Colors) {
 
 // tmux told 24-bit colours by its terminfo entry alone (tmux-direct, no COLORTERM).
 TEST_F(TerminalDisplay, TmuxDirectGets24BitColors) {
-  if (!QueryTerminfo("tmux-direct").found) GTEST_SKIP() << "tmux-direct is not installed (ncurses-term)";
+  if (!QueryTerminfo("tmux-direct").found) CHROMA_MISSING_TOOL("tmux-direct is not installed (ncurses-term)");
   TerminalRun run("Quotes:Off", 160, 50, "", false, "TERM=tmux-direct LANG=C.UTF-8 LC_ALL= COLORTERM= NO_COLOR=");
   ASSERT_TRUE(run.ScreenHas("\u2580", 15)) << run.Screen();
   const ColorForms forms = CountColorForms(run.ScreenWithColors());
@@ -463,17 +453,16 @@ std::vector<std::vector<CapturedHalves>> ParseCapture(const std::string& capture
 // while the two are taken.
 class ScreenInTmux {
  public:
-  explicit ScreenInTmux(const std::string& arguments)  {
+  explicit ScreenInTmux(const std::string& arguments) : tmux_("chroma-screen") {
     std::ofstream rc(run_dir_ / "screenrc");
     rc << "startup_message off\nlogfile flush 0\n";
     rc.close();
-    socket_ = "chroma-screen-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
     std::ofstream inner(run_dir_ / "inner.sh");
     inner << "echo $$ > '" << (run_dir_ / "pid") << "'\nexec '" << CHROMA_BINARY << "' --display=terminal Quotes:Off "
           << arguments << "\n";
     inner.close();
-    Tmux("new-session -d -s main -x 160 -y 50 'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= screen -c " +
-         (run_dir_ / "screenrc") + " -L -Logfile " + (run_dir_ / "log") + " sh " + (run_dir_ / "inner.sh") + "'");
+    tmux_.Start(160, 50, "'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= screen -c " + (run_dir_ / "screenrc") +
+                             " -L -Logfile " + (run_dir_ / "log") + " sh " + (run_dir_ / "inner.sh") + "'");
   }
   ~ScreenInTmux() {
     const pid_t pid = Pid();
@@ -481,11 +470,8 @@ class ScreenInTmux {
       kill(pid, SIGCONT);
       kill(pid, SIGTERM);
     }
-    Tmux("kill-server");
   }
-  std::string Tmux(const std::string& command) const {
-    return testing::ShellOutput("tmux -L " + socket_ + " -f /dev/null " + command + " 2>/dev/null");
-  }
+  std::string Tmux(const std::string& command) const { return tmux_.Tmux(command); }
   pid_t Pid() const { return static_cast<pid_t>(std::atoi(ReadFile(run_dir_ / "pid").c_str())); }
   std::string Log() const { return ReadFile(run_dir_ / "log"); }
 
@@ -547,15 +533,14 @@ class ScreenInTmux {
 
  private:
   testing::TempDir run_dir_;
-  std::string socket_;
-  static inline int count_ = 0;
+  testing::TmuxServer tmux_;
 };
 
 bool HaveScreen() { return testing::ShellOutput("command -v screen").find("screen") != std::string::npos; }
 
 // In GNU screen the depth is 256 by itself, and screen shows the picture as meant.
 TEST_F(TerminalDisplay, GnuScreenShowsThePictureAsMeant) {
-  if (!HaveScreen()) GTEST_SKIP() << "GNU screen is not installed";
+  if (!HaveScreen()) CHROMA_MISSING_TOOL("GNU screen is not installed");
   ScreenInTmux run("");
   const double share = run.MatchingShare();
   EXPECT_GT(share, 0.9);  // all but the cells of a frame cut short by the stop
@@ -565,7 +550,7 @@ TEST_F(TerminalDisplay, GnuScreenShowsThePictureAsMeant) {
 
 // The comparison sees the noise 24-bit colours turn into in screen.
 TEST_F(TerminalDisplay, GnuScreenTurns24BitColorsIntoNoise) {
-  if (!HaveScreen()) GTEST_SKIP() << "GNU screen is not installed";
+  if (!HaveScreen()) CHROMA_MISSING_TOOL("GNU screen is not installed");
   ScreenInTmux run("--colors=full");
   EXPECT_LT(run.MatchingShare(), 0.5);
 }
@@ -577,25 +562,12 @@ TEST_F(TerminalDisplay, GnuScreenTurns24BitColorsIntoNoise) {
 TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   const testing::TempDir temp;
   const std::string dir = temp.Path();
-  const std::string socket = "chroma-jobs-" + std::to_string(getpid());
-  auto tmux = [&](const std::string& command) {
-    return testing::ShellOutput("tmux -L " + socket + " -f /dev/null " + command + " 2>/dev/null");
-  };
   // The server (and the shell and the program in it) goes however the test ends.
-  struct AtEnd {
-    std::function<void()> run;
-    ~AtEnd() { run(); }
-  } const server{[&] { tmux("kill-server"); }};
-  auto screen = [&] { return tmux("capture-pane -p -t main"); };
-  auto flags = [&] {
-    std::string f = tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'");
-    while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
-    return f;
-  };
-  auto pane_stty = [&] {
-    const std::string tty = tmux("display-message -p -t main '#{pane_tty}'");
-    return testing::ShellOutput("stty -a -F " + tty.substr(0, tty.find('\n')));
-  };
+  const testing::TmuxServer server("chroma-jobs");
+  auto tmux = [&](const std::string& command) { return server.Tmux(command); };
+  auto screen = [&] { return server.Screen(); };
+  auto flags = [&] { return server.Flags(); };
+  auto pane_stty = [&] { return server.PaneStty(); };
   auto count = [](const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -604,7 +576,7 @@ TEST_F(TerminalDisplay, CtrlZStopsAndFgResumes) {
   std::ofstream(dir + "/shell.sh") << "export PS1='shell> '\nexec bash --norc --noprofile -i\n";
   std::ofstream(dir + "/job.sh") << "stty -a > '" << dir << "/before'\necho $$ > '" << dir << "/pid'\nexec '"
                                  << CHROMA_BINARY << "' --display=terminal Quotes:Off\n";
-  tmux("new-session -d -s main -x 160 -y 50 'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= sh " + dir +
+  server.Start(160, 50, "'env LANG=C.UTF-8 LC_ALL= COLORTERM=truecolor NO_COLOR= sh " + dir +
        "/shell.sh'");
   ASSERT_TRUE(WaitFor([&] { return screen().find("shell>") != std::string::npos; }, 10)) << screen();
   // The job alone on its line: a stopped job would let the shell go on with the rest.

@@ -10,7 +10,7 @@ CHECK is one of
   keys        a typed O shows the settings screen, Space ends the run with the banner
 
 The browser is driven through its DevTools protocol over a pipe (--remote-debugging-pipe).
-Exits 77 (skipped) when Chromium or the built page is missing.
+Exits 77 (skipped) when Chromium or the built page is missing; under CI=true that fails.
 """
 import argparse
 import base64
@@ -27,7 +27,9 @@ import tempfile
 import threading
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from checks import missing  # noqa: E402
+
 TEXTURE_BYTES = 320 * 200
 TABLE_BYTES = 6284 * 4 * 2
 
@@ -252,11 +254,9 @@ def main():
     args = parser.parse_args()
     site = pathlib.Path(args.site)
     if not os.access(args.chromium, os.X_OK):
-        print(f"skipped: no Chromium at {args.chromium} (Debian package chromium)")
-        return SKIP
+        missing(f"no Chromium at {args.chromium} (Debian package chromium)")
     if not (site / "chromaspindle.wasm").exists():
-        print(f"skipped: no web page built in {site} (scripts/web.sh; needs Debian's emscripten)")
-        return SKIP
+        missing(f"no web page built in {site} (scripts/web.sh; needs Debian's emscripten)")
     server = Server(site)
     browser = Browser(args.chromium)
     try:

@@ -30,6 +30,7 @@
 #include "support/banner.h"
 #include "support/files.h"
 #include "support/run_program.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
+    if (display_.empty()) CHROMA_MISSING_TOOL("Xvfb, xdotool or ImageMagick's import is not installed");
   }
 
   void TearDown() override { program_.reset(); }
@@ -350,7 +351,7 @@ TEST_F(WindowTest, TypedOOpensTheSettingsScreenAndClosingTheWindowEndsWithTheBan
 #ifdef CHROMA_HAVE_XLIB
   ASSERT_TRUE(SendDeleteWindow(display_, window));
 #else
-  GTEST_SKIP() << "no Xlib header to send WM_DELETE_WINDOW with";
+  CHROMA_MISSING_TOOL("no Xlib header to send WM_DELETE_WINDOW with");
 #endif
   EXPECT_EQ(WaitForExit(3s), 0) << StandardError();
   // Quotes:On leaves a quotation after the banner.
@@ -455,7 +456,7 @@ bool CatchesSigterm(pid_t pid) {
 // The window manager gets the program's icon (_NET_WM_ICON: width, height, then ARGB
 // pixels), the same picture that is installed for the desktop.
 TEST_F(WindowTest, TheWindowCarriesTheProgramIcon) {
-  if (!Executable("/usr/bin/xprop")) GTEST_SKIP() << "xprop (x11-utils) is not installed";
+  if (!Executable("/usr/bin/xprop")) CHROMA_MISSING_TOOL("xprop (x11-utils) is not installed");
   Start({"--display=window", "--scale=1", "Quotes:Off"});
   const std::string window = FindWindow();
   ASSERT_FALSE(window.empty()) << StandardError();
@@ -486,7 +487,7 @@ TEST_F(WindowTest, TheWindowCarriesTheProgramIcon) {
 // status 1, and no hang (Xlib's own handler would exit inside Xlib, and the exit handlers
 // then tore SDL down on the dead connection).
 TEST(WindowServerLoss, DyingXServerEndsTheRunWithAMessageAndKeepsTheRecording) {
-  if (!Executable("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  if (!Executable("/usr/bin/Xvfb")) CHROMA_MISSING_TOOL("Xvfb is not installed");
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     pid_t server = -1;

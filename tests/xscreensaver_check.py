@@ -5,7 +5,7 @@ kaleidoscope must be on screen, and after every cycle and every deactivation, tw
 no process of the program may be left. The daemon refuses to run hacks as root, so it runs
 as the unprivileged user nobody, with a home directory made here.
 
-Usage: xscreensaver_check.py PROGRAM. Exit status 77 when a tool is missing."""
+Usage: xscreensaver_check.py PROGRAM. Exit status 77 when a tool is missing (under CI=true: 1)."""
 
 import os
 import shutil
@@ -15,21 +15,18 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from checks import check, failures, finish, start_server  # noqa: E402
+from checks import SKIP, check, failures, finish, missing, start_server  # noqa: E402
 
-SKIP = 77
 ROUNDS = 20
 NOBODY = 65534
 for tool in ("/usr/bin/Xvfb", "/usr/bin/xscreensaver", "/usr/bin/xscreensaver-command", "/usr/bin/setpriv"):
     if not os.access(tool, os.X_OK):
-        print(f"skipped: {tool} is not installed")
-        sys.exit(SKIP)
+        missing(f"{tool} is not installed")
 try:
     from PIL import Image
     from Xlib import X, display as xdisplay
-except ImportError as missing:
-    print(f"skipped: {missing}")
-    sys.exit(SKIP)
+except ImportError as absent:
+    missing(str(absent))
 if os.getuid() != 0 and os.getuid() != NOBODY:
     print("skipped: needs root to run the daemon as another user")
     sys.exit(SKIP)

@@ -1,10 +1,23 @@
-"""What the Python end-to-end checks share: a list of failed checks, a virtual X server, and
-the exit status that says how the checks went."""
+"""What the Python end-to-end checks share: a list of failed checks, a virtual X server, the
+ending of a check that lacks a tool, and the exit status that says how the checks went."""
 import os
 import subprocess
 import sys
 
 failures = []
+
+# CTest reads this exit status as "skipped".
+SKIP = 77
+
+
+def missing(what):
+    """Ends a check that cannot run because a program or module is missing: skipped on a
+    developer's machine, failed under CI (CI=true), whose set-up installs everything."""
+    if os.environ.get("CI") == "true":
+        print(f"FAIL: missing under CI=true: {what}", flush=True)
+        sys.exit(1)
+    print(f"skipped: {what}", flush=True)
+    sys.exit(SKIP)
 
 
 def check(condition, what):
