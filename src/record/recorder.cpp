@@ -65,7 +65,7 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::Start(const std::string& target, std::string& error) {
-  if (!std::visit([&](auto& sink) { return sink.Start(target, file_, error); }, sink_)) return false;
+  if (!UseSink(sink_, [&](auto& sink) { return sink.Start(target, file_, error); })) return false;
   worker_ = std::thread([this] { Work(); });
   return true;
 }
@@ -112,7 +112,7 @@ void Recorder::Work() {
       std::string error;
       const QueuedFrame& queued = queue_[slot];
       const bool shown =
-          std::visit([&](auto& sink) { return sink.Show(queued.frame, queued.seconds, file_, error); }, sink_);
+          UseSink(sink_, [&](auto& sink) { return sink.Show(queued.frame, queued.seconds, file_, error); });
       if (!shown) Fail(error);
     }
     {
@@ -136,12 +136,12 @@ bool Recorder::Finish(std::string& error) {
 
     if (!failed_.load()) {
       std::string reason;
-      if (!std::visit([&](auto& sink) { return sink.Finish(file_, reason); }, sink_)) Fail(reason);
+      if (!UseSink(sink_, [&](auto& sink) { return sink.Finish(file_, reason); })) Fail(reason);
     }
     if (failed_.load()) {
       // A directory of frames has no file of its own: nothing is kept then.
       const std::string kept =
-          file_.Abandon(std::visit([](const auto& sink) { return std::decay_t<decltype(sink)>::kPartialTail; }, sink_));
+          file_.Abandon(UseSink(sink_, [](const auto& sink) { return std::decay_t<decltype(sink)>::kPartialTail; }));
       if (!kept.empty()) {
         std::lock_guard lock(mutex_);
         error_ += "; the frames recorded until then are in " + Quoted(kept);

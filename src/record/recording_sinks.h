@@ -17,6 +17,7 @@
 // sinks take every frame as it comes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,6 +125,16 @@ class VideoSink {
 };
 
 using RecordingSink = std::variant<PngFramesSink, PngSink, GifSink, Y4mSink, VideoSink>;
+
+// `use(sink)` with the sink `sink` holds. Unlike std::visit it cannot throw: a recording's
+// sink is set once and never assigned, so the variant always holds one.
+template <std::size_t kIndex = 0, class Use>
+decltype(auto) UseSink(RecordingSink& sink, Use&& use) {
+  if constexpr (kIndex + 1 < std::variant_size_v<RecordingSink>) {
+    if (sink.index() != kIndex) return UseSink<kIndex + 1>(sink, use);
+  }
+  return use(*std::get_if<kIndex>(&sink));
+}
 
 // The sink for a target named by --record, or none when the name is none of theirs.
 std::optional<RecordingSink> SinkFor(const std::string& target, const Options& options);
