@@ -46,9 +46,9 @@ struct GifFrame {
   int table_bits = 0;
   std::array<std::uint32_t, 256> colors{};
   std::size_t color_count = 0;
-  int transparent = -1;             // the transparent code, -1: none
-  std::vector<std::uint8_t> data;   // the image data, as GifLzw::Encode appends it
-  unsigned delay = 0;               // hundredths of a second; more than kGifMaxDelay is cut to it
+  int transparent = -1;            // the transparent code, -1: none
+  std::vector<std::uint8_t> data;  // the image data, as GifLzw::Encode appends it
+  unsigned delay = 0;              // hundredths of a second; more than kGifMaxDelay is cut to it
 };
 
 // Header, logical screen (square pixels) and the loop-for-ever extension; the global colour

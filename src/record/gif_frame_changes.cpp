@@ -73,7 +73,7 @@ struct GifFrameChanges::Rectangle {
 // The codes of one frame's pixels: a local table of `count` codes, the last of them the
 // transparent one if there is one, or the global table's entries.
 struct GifFrameChanges::Codes {
-  std::array<int, 256> code{};        // of each entry that stands for its colour
+  std::array<int, 256> code{};             // of each entry that stands for its colour
   std::array<std::uint32_t, 256> table{};  // the local table's colours
   int count = 0;
   int transparent = kNoCode;
