@@ -54,10 +54,13 @@ RecordingPicture MakePicture(int pattern) {
 void BM_GifFrame(benchmark::State& state) {
   const RecordingPicture picture = MakePicture(static_cast<int>(state.range(0)));
   GifLzw lzw;
+  GifFrame frame;
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
     out.clear();
-    AppendGifFrame(picture, 3, lzw, out);
+    MakeWholeGifFrame(picture, lzw, frame);
+    frame.delay = 3;
+    AppendGifFrame(frame, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
@@ -71,6 +74,7 @@ void BM_GifChangedFrame(benchmark::State& state) {
   const bool half_still = state.range(1) != 0;
   GifLzw lzw;
   GifFrameChanges changes;
+  GifFrame frame;
   std::vector<std::uint8_t> out;
   std::size_t bytes = 0, frames = 0;
   for (auto _ : state) {
@@ -80,7 +84,9 @@ void BM_GifChangedFrame(benchmark::State& state) {
       std::rotate(picture.colors.begin(), picture.colors.begin() + 1, picture.colors.end());
     }
     out.clear();
-    changes.Append(picture, 4, lzw, out);
+    changes.Next(picture, lzw, frame);
+    frame.delay = 4;
+    AppendGifFrame(frame, out);
     benchmark::DoNotOptimize(out.data());
     bytes += out.size();
     ++frames;

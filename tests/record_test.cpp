@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -225,6 +226,73 @@ TEST(GifRecording, SmallFramesShowExactlyTheColoursShown) {
       // frame's colours again: the global table.
       EXPECT_TRUE(gif.frames[1].local_table);
       EXPECT_FALSE(gif.frames[7].local_table);
+    }
+  }
+}
+
+// A frame of the first one's picture with a band of rows changed and its colours turned, as
+// the show changes: small GIF frames then use rectangles, transparency and the global table.
+Frame BandedFrame(unsigned seed) {
+  Frame frame = MakeFrame(1);
+  std::rotate(frame.colors.begin(), frame.colors.begin() + seed % 3, frame.colors.end());
+  const std::size_t top = seed * 37 % 180;
+  for (std::size_t i = top * 320; i < (top + 20) * 320; ++i) frame.pixels[i] = static_cast<std::uint8_t>(frame.pixels[i] ^ seed);
+  return frame;
+}
+
+// Whole frames and small ones alike: every frame of the GIF shows one of the frames shown, in
+// order, the last one the last frame shown, and the delays add up to the run, also when the
+// run ends right after a frame that came too soon to stand alone and when a pause is longer
+// than one delay can say (its frame is then written again with the rest of the time).
+TEST(GifRecording, LastFrameAndLongPausesKeepTheirTime) {
+  struct Case {
+    const char* name;
+    std::vector<double> waits;  // before each frame after the first
+  };
+  const std::vector<Case> cases = {
+      {"ends after a merged frame", {0.0143, 0.0143, 0.05, 0.0143, 0.005}},
+      {"ends after a merged frame that follows a long one", {0.05, 0.3, 0.004}},
+      {"a pause longer than one delay, then a merged frame", {0.05, 700.0, 0.03, 0.006}},
+      {"ends after a long pause", {0.02, 0.05, 700.0}},
+  };
+  const testing::TempDir dir;
+  const std::string path = dir / "timed.gif";
+  for (const Case& c : cases) {
+    std::vector<Shown> shown = {{1, 20.0}};
+    for (double wait : c.waits) shown.push_back({shown.back().seed + 1, shown.back().seconds + wait});
+    for (bool exact : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (exact ? ", whole frames" : ", small frames"));
+      Options options = RecordOptions(path);
+      options.record_exact_indexes = exact;
+      {
+        auto recorder = OpenRecorder(options);
+        ASSERT_NE(recorder, nullptr);
+        for (const Shown& s : shown) ASSERT_TRUE(recorder->AddFrame(BandedFrame(s.seed), s.seconds));
+        std::string error;
+        ASSERT_TRUE(recorder->Finish(error)) << error;
+      }
+      const testing::GifFile gif = testing::ReadGif(path);
+      ASSERT_TRUE(gif.ok) << gif.error;
+      const testing::GifPictures pictures = testing::CompositeGif(gif);
+      ASSERT_TRUE(pictures.ok) << pictures.error;
+      ASSERT_FALSE(pictures.frames.empty());
+
+      std::vector<std::vector<Rgb>> expected;
+      for (const Shown& s : shown) {
+        const Frame frame = BandedFrame(s.seed);
+        std::vector<Rgb>& colors = expected.emplace_back();
+        for (const std::uint8_t index : frame.pixels) colors.push_back(frame.colors[index]);
+      }
+      long total = 0;
+      std::size_t next = 0;
+      for (std::size_t f = 0; f < pictures.frames.size(); ++f) {
+        EXPECT_GE(gif.frames[f].delay, 2) << "frame " << f;
+        total += gif.frames[f].delay;
+        while (next < expected.size() && expected[next] != pictures.frames[f]) ++next;
+        ASSERT_LT(next, expected.size()) << "GIF frame " << f << " is none of the frames shown, in order";
+      }
+      EXPECT_EQ(next, shown.size() - 1) << "the last GIF frame is not the last frame shown";
+      EXPECT_NEAR(total / 100.0, Elapsed(shown), 0.01);
     }
   }
 }

@@ -1,7 +1,11 @@
-// GIF89a encoding of recording pictures: an animation that loops for ever, each frame a
-// full picture with its own 256-entry colour table, since the colours change every frame.
+// GIF89a writing: the header of an animation that loops for ever, and its frames as values
+// (GifFrame) that one writer turns into bytes. A frame is built once, by MakeWholeGifFrame
+// (the picture's own indexes and 256-entry table) or by GifFrameChanges (only what changed),
+// and may be written more than once with different delays, as a frame that stays up longer
+// than one delay can say is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,8 +13,8 @@
 
 namespace chroma {
 
-// The LZW compressor of GIF image data (minimum code size 8). Keeps its code table between
-// calls, so one encoder serves a whole recording without allocating.
+// The LZW compressor of GIF image data. Keeps its code table between calls, so one encoder
+// serves a whole recording without allocating.
 class GifLzw {
  public:
   GifLzw();
@@ -21,9 +25,30 @@ class GifLzw {
               const std::uint8_t* alternates = nullptr);
 
  private:
+  class CodePacker;
+  void Compress(const std::uint8_t* pixels, std::size_t count, const std::uint8_t* alternates, CodePacker& packer);
+  void ClearTable();
+
   std::vector<std::uint16_t> next_;  // [prefix code * 256 + pixel] -> code, 0 when absent
   std::vector<std::uint32_t> used_;  // entries of next_ set since the last clear
   std::vector<std::uint8_t> packed_;
+};
+
+// One frame: where it goes, its colours and its compressed codes, and how long it stays up.
+// Every frame is left in place for the next one ("do not dispose").
+struct GifFrame {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  // A local colour table of 2^table_bits entries, `colors` (0xRRGGBB each) then black; 0:
+  // the frame's codes are the global table's entries.
+  int table_bits = 0;
+  std::array<std::uint32_t, 256> colors{};
+  std::size_t color_count = 0;
+  int transparent = -1;            // the transparent code, -1: none
+  std::vector<std::uint8_t> data;  // the image data, as GifLzw::Encode appends it
+  unsigned delay = 0;              // hundredths of a second; more than kGifMaxDelay is cut to it
 };
 
 // Header, logical screen (square pixels) and the loop-for-ever extension; the global colour
@@ -35,15 +60,11 @@ void AppendGifHeader(int width, int height, std::vector<std::uint8_t>& out, cons
 // A colour table of 2^bits entries: `colors` (0xRRGGBB each), then black.
 void AppendGifColorTable(const std::uint32_t* colors, std::size_t count, int bits, std::vector<std::uint8_t>& out);
 
-// The start of one frame at (left, top), width x height, shown for `delay` hundredths of a
-// second (at most 65535; its bytes are at offsets 4 and 5 of what is appended) and left in
-// place for the next, with `transparent` as its transparent index (-1: none): the graphic
-// control extension and the image descriptor up to its packed byte, which the caller writes.
-void AppendGifImageStart(int left, int top, int width, int height, unsigned delay, int transparent,
-                         std::vector<std::uint8_t>& out);
+// The whole picture with its own indexes and its 256 colours as a local table (delay 0).
+void MakeWholeGifFrame(const RecordingPicture& picture, GifLzw& lzw, GifFrame& frame);
 
-// One frame shown for `delay` hundredths of a second (at most 65535).
-void AppendGifFrame(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);
+// The frame's graphic control extension, image descriptor, local table and image data.
+void AppendGifFrame(const GifFrame& frame, std::vector<std::uint8_t>& out);
 
 constexpr std::uint8_t kGifTrailer = 0x3B;
 constexpr unsigned kGifMaxDelay = 65535;

@@ -23,18 +23,27 @@ class GifFrameChanges {
   // Appends the file's header (see AppendGifHeader) with a global colour table holding the
   // colours of `first`, the picture of the first frame, and one entry spare for transparency.
   void AppendHeader(const RecordingPicture& first, std::vector<std::uint8_t>& out);
-  // Appends one frame shown for `delay` hundredths of a second (at most 65535); the bytes of
-  // the delay are at offsets 4 and 5 of what is appended.
-  void Append(const RecordingPicture& picture, unsigned delay, GifLzw& lzw, std::vector<std::uint8_t>& out);
+  // Makes `frame` the change from the picture before to `picture` (all of it the first
+  // time); its delay is left as it was.
+  void Next(const RecordingPicture& picture, GifLzw& lzw, GifFrame& frame);
 
  private:
+  struct Entries;
+  struct Rectangle;
+  struct Codes;
+
   // The global table's entry of a colour, or -1.
   int GlobalEntry(std::uint32_t color) const;
+  Rectangle ChangedRectangle(const RecordingPicture& picture, const Entries& entries) const;
+  Codes LocalCodes(const RecordingPicture& picture, const Rectangle& rectangle, const Entries& entries,
+                   bool first) const;
+  void UseGlobalTableIfItServes(const Entries& entries, Codes& codes) const;
+  void CodePixels(const RecordingPicture& picture, const Rectangle& rectangle, const Entries& entries,
+                  const Codes& codes);
 
   std::vector<std::uint32_t> shown_;  // the colour of every pixel after the frame before
   std::vector<std::uint8_t> coded_;   // the frame's pixels in its own table
   std::vector<std::uint8_t> alternates_;  // the transparent code where a pixel may take it
-  std::array<std::uint32_t, 256> table_{};
   std::vector<std::uint32_t> global_;  // the global table's colours, in its (ascending) order
   int global_bits_ = 0;                // the global table has 2^bits entries; 0: none
 };

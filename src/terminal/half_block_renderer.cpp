@@ -352,6 +352,94 @@ char32_t Flipped(char32_t glyph) {
   }
 }
 
+// The whole terminal in the margin colour; the cells drawn follow.
+void ClearAround(TerminalScreen& screen, Writer& w) {
+  const ColorDepth depth = screen.style.depth;
+  w.Put("\x1b[");
+  if (depth != ColorDepth::Mono) {
+    w.Color(depth, 48, screen.margin);
+    screen.bg = screen.margin;
+    screen.bg_known = true;
+  } else {
+    w.Put('0');
+  }
+  w.Put("m\x1b[2J");
+  screen.clear_around = false;
+}
+
+// Moves the cursor to cell (r, c) from (cursor_row, cursor_column), if it is not there:
+// forwards along the row when it is on it, else to the cell's place.
+void MoveCursor(const TerminalScreen& screen, int r, int c, int cursor_row, int cursor_column, Writer& w) {
+  if (cursor_row == r && cursor_column < c) {
+    w.Put("\x1b[");
+    if (c - cursor_column > 1) w.Number(static_cast<unsigned>(c - cursor_column));
+    w.Put('C');
+  } else if (cursor_row != r || cursor_column != c) {
+    w.Put("\x1b[");
+    w.Number(static_cast<unsigned>(screen.origin_top + r + 1));
+    w.Put(';');
+    w.Number(static_cast<unsigned>(screen.origin_left + c + 1));
+    w.Put('H');
+  }
+}
+
+// A cell as it is written: its glyph and colours, and which of the colours must be set.
+struct CellForm {
+  char32_t glyph;
+  Pen fg, bg;
+  bool set_fg = false, set_bg = false;
+};
+
+// A cell may be drawn in another form that needs fewer colour changes: a half block or shade
+// the other way round (colours swapped), a plain cell as a full block in the foreground
+// colour.
+CellForm FormOf(const TerminalScreen& screen, const ShownCell& want) {
+  auto matches_fg = [&](Pen c) { return screen.fg_known && screen.fg == c; };
+  auto matches_bg = [&](Pen c) { return screen.bg_known && screen.bg == c; };
+  CellForm form{want.glyph, want.fg, want.bg};
+  if (screen.style.depth == ColorDepth::Mono) {
+    // Nothing to set.
+  } else if (want.glyph == U' ') {
+    if (!matches_bg(want.bg) && matches_fg(want.fg) && screen.style.utf8) {
+      form.glyph = kFullBlock;
+    } else {
+      form.set_bg = !matches_bg(form.bg);
+    }
+  } else {
+    const char32_t flipped_glyph = Flipped(want.glyph);
+    if (flipped_glyph != 0) {
+      const int upright = !matches_fg(want.fg) + !matches_bg(want.bg);
+      const int flipped = !matches_fg(want.bg) + !matches_bg(want.fg);
+      if (flipped < upright) {
+        std::swap(form.fg, form.bg);
+        form.glyph = flipped_glyph;
+      }
+    }
+    form.set_fg = !matches_fg(form.fg);
+    form.set_bg = !matches_bg(form.bg);
+  }
+  return form;
+}
+
+// Sets the colours the form needs; the terminal then has them.
+void SetColors(const CellForm& form, TerminalScreen& screen, Writer& w) {
+  if (!form.set_fg && !form.set_bg) return;
+  const ColorDepth depth = screen.style.depth;
+  w.Put("\x1b[");
+  if (form.set_fg) {
+    w.Color(depth, 38, form.fg);
+    if (form.set_bg) w.Put(';');
+    screen.fg = form.fg;
+    screen.fg_known = true;
+  }
+  if (form.set_bg) {
+    w.Color(depth, 48, form.bg);
+    screen.bg = form.bg;
+    screen.bg_known = true;
+  }
+  w.Put('m');
+}
+
 // Writes the cells that differ from what the terminal shows.
 void EmitChanges(TerminalScreen& screen, std::string& out) {
   const int columns = screen.size.columns;
@@ -359,22 +447,10 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
   const std::size_t room = kBeginSync.size() + kEndSync.size() + kMostBytesPerCell + screen.cells.size() * kMostBytesPerCell;
   if (buffer.size() < room) buffer.resize(room);
   Writer w{buffer.data()};
-  const ColorDepth depth = screen.style.depth;
-  const bool color = depth != ColorDepth::Mono;
   w.Put(kBeginSync);
   bool any = false;
   if (screen.clear_around) {
-    // The whole terminal in the margin colour; the cells drawn follow.
-    w.Put("\x1b[");
-    if (color) {
-      w.Color(depth, 48, screen.margin);
-      screen.bg = screen.margin;
-      screen.bg_known = true;
-    } else {
-      w.Put('0');
-    }
-    w.Put("m\x1b[2J");
-    screen.clear_around = false;
+    ClearAround(screen, w);
     any = true;
   }
   int cursor_row = -1, cursor_column = -1;  // -1: not known
@@ -385,62 +461,10 @@ void EmitChanges(TerminalScreen& screen, std::string& out) {
       ShownCell& have = screen.cells[i];
       if (want == have) continue;
       any = true;
-      if (cursor_row == r && cursor_column < c) {
-        w.Put("\x1b[");
-        if (c - cursor_column > 1) w.Number(static_cast<unsigned>(c - cursor_column));
-        w.Put('C');
-      } else if (cursor_row != r || cursor_column != c) {
-        w.Put("\x1b[");
-        w.Number(static_cast<unsigned>(screen.origin_top + r + 1));
-        w.Put(';');
-        w.Number(static_cast<unsigned>(screen.origin_left + c + 1));
-        w.Put('H');
-      }
-      // A cell may be drawn in another form that needs fewer colour changes: a half block
-      // or shade the other way round (colours swapped), a plain cell as a full block in the
-      // foreground colour.
-      auto matches_fg = [&](Pen c) { return screen.fg_known && screen.fg == c; };
-      auto matches_bg = [&](Pen c) { return screen.bg_known && screen.bg == c; };
-      char32_t glyph = want.glyph;
-      Pen fg = want.fg, bg = want.bg;
-      bool set_fg = false, set_bg = false;
-      if (!color) {
-        // Nothing to set.
-      } else if (want.glyph == U' ') {
-        if (!matches_bg(want.bg) && matches_fg(want.fg) && screen.style.utf8) {
-          glyph = kFullBlock;
-        } else {
-          set_bg = !matches_bg(bg);
-        }
-      } else {
-        const char32_t flipped_glyph = Flipped(want.glyph);
-        if (flipped_glyph != 0) {
-          const int upright = !matches_fg(want.fg) + !matches_bg(want.bg);
-          const int flipped = !matches_fg(want.bg) + !matches_bg(want.fg);
-          if (flipped < upright) {
-            std::swap(fg, bg);
-            glyph = flipped_glyph;
-          }
-        }
-        set_fg = !matches_fg(fg);
-        set_bg = !matches_bg(bg);
-      }
-      if (set_fg || set_bg) {
-        w.Put("\x1b[");
-        if (set_fg) {
-          w.Color(depth, 38, fg);
-          if (set_bg) w.Put(';');
-          screen.fg = fg;
-          screen.fg_known = true;
-        }
-        if (set_bg) {
-          w.Color(depth, 48, bg);
-          screen.bg = bg;
-          screen.bg_known = true;
-        }
-        w.Put('m');
-      }
-      w.Glyph(glyph);
+      MoveCursor(screen, r, c, cursor_row, cursor_column, w);
+      const CellForm form = FormOf(screen, want);
+      SetColors(form, screen, w);
+      w.Glyph(form.glyph);
       have = want;
       cursor_row = r;
       cursor_column = c + 1;
