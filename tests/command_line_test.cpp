@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"--", "--bogus", "-h", "Delay:1000"}, "", 0, true},  // settings words only
         RunCase{{"--", "Delay:256"}, "The delay value is incorrect\n", 2, false},
         RunCase{{"-"}, "", 0, true},  // a lone dash is a word like any other
-        RunCase{{"--colour=red"}, "chromaspindle: unknown option '--colour=red'\n" + kTryHelp, 2, false},
+        RunCase{{"--colour=red"}, "chromaspindle: unknown option '--colour=red'; did you mean '--colors'?\n" + kTryHelp,
+                2, false},
         RunCase{{"-x", "Delay:5"}, "chromaspindle: unknown option '-x'\n" + kTryHelp, 2, false},
         RunCase{{"-Delay:5"}, "chromaspindle: unknown option '-Delay:5'\n" + kTryHelp, 2, false},
         RunCase{{"--scale"}, "chromaspindle: option '--scale' needs a value\n" + kTryHelp, 2, false},
