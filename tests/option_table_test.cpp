@@ -72,6 +72,13 @@ TEST(OptionTableTest, TheReasonNamesWhatIsAccepted) {
   }
 }
 
+// Every row that sets a field has a reader; the help and version rows only act.
+TEST(OptionTableTest, RowsThatSetHaveAReader) {
+  for (const OptionRow& row : OptionTable()) {
+    EXPECT_EQ(row.read != nullptr, row.action == OptionAction::Set) << Dashed(row);
+  }
+}
+
 // Without its value an option with one says so; with a value one without says so.
 TEST(OptionTableTest, ValueMissingOrNotTaken) {
   for (const OptionRow& row : OptionTable()) {
