@@ -1,7 +1,10 @@
-// Fuzzes the settings keys of the command line. The input is split into arguments at NUL
-// bytes. Beyond crashes and undefined behaviour it checks that every argument is judged on
-// its own: the messages of the whole list are the messages of each argument alone, in order,
-// at most one each, and the error flag is set exactly when there was a message.
+// Fuzzes the command line: the settings keys and the "--" options. The input is split into
+// arguments at NUL bytes. Beyond crashes and undefined behaviour it checks that every
+// settings argument is judged on its own: the messages of the whole list are the messages
+// of each argument alone, in order, at most one each, and the error flag is set exactly
+// when there was a message. Of the options it checks that a refusal always says why, in
+// plain text (no control byte reaches the terminal), that the help and version are the
+// only texts for standard output, and that the settings words are the input's own, in order.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +12,8 @@
 
 #include "platform/platform.h"
 #include "shell/command_line.h"
+#include "shell/option_help.h"
+#include "shell/option_parser.h"
 #include "state/settings.h"
 #include "support/capture_platform.h"
 
@@ -27,6 +32,41 @@ std::vector<std::string> Parse(const std::vector<std::string>& arguments) {
   if (chroma::Settings.ArgumentError != "Yes" && chroma::Settings.ArgumentError != "No") std::abort();
   chroma::ReleasePlatform();
   return messages;
+}
+
+bool IsPlainText(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return false;
+  }
+  return true;
+}
+
+// Whether `part` is `whole` with some words left out.
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t at = 0;
+  for (const std::string& word : whole) {
+    if (at < part.size() && part[at] == word) ++at;
+  }
+  return at == part.size();
+}
+
+void CheckOptions(const std::vector<std::string>& arguments) {
+  chroma::Options options;
+  std::vector<std::string> settings;
+  const chroma::OptionsReading read = chroma::ReadOptions(arguments, nullptr, options, settings);
+  switch (read.outcome) {
+    case chroma::OptionsOutcome::Run:
+      if (!read.text.empty() || !IsSubsequence(settings, arguments)) std::abort();
+      break;
+    case chroma::OptionsOutcome::ExitSuccess:
+      if (read.text != chroma::HelpText() && read.text != chroma::VersionText()) std::abort();
+      break;
+    case chroma::OptionsOutcome::ExitUsage:
+      if (read.text.empty() || !IsPlainText(read.text)) std::abort();
+      if (read.text.size() >= 2 && read.text.compare(read.text.size() - 2, 2, ": ") == 0) std::abort();
+      break;
+  }
 }
 
 }  // namespace
@@ -48,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.insert(expected.end(), alone.begin(), alone.end());
   }
   if (Parse(arguments) != expected) std::abort();
+  CheckOptions(arguments);
   return 0;
 }

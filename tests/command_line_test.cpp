@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"--seed=-1"}, BadValue("--seed=-1", "a whole number 0..18446744073709551615"), 2, false},
         RunCase{{"--display=tv"}, BadValue("--display=tv", "auto, window, terminal or none"), 2, false},
         RunCase{{"--aspect=wide"}, BadValue("--aspect=wide", "square or 4:3"), 2, false},
+        RunCase{{"--colors=8"}, BadValue("--colors=8", "auto, full, 256 or 16"), 2, false},
         RunCase{{"--start-time=24:00"}, BadValue("--start-time=24:00", "HH:MM or HH:MM:SS, from 00:00 to 23:59:59"),
                 2, false},
         RunCase{{"--keys={wait 4294967296}"},
@@ -213,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"--", "--bogus", "-h", "Delay:1000"}, "", 0, true},  // settings words only
         RunCase{{"--", "Delay:256"}, "The delay value is incorrect\n", 2, false},
         RunCase{{"-"}, "", 0, true},  // a lone dash is a word like any other
-        RunCase{{"--colour=red"}, "chromaspindle: unknown option '--colour=red'\n" + kTryHelp, 2, false},
+        RunCase{{"--colour=red"}, "chromaspindle: unknown option '--colour=red'; did you mean '--colors'?\n" + kTryHelp,
+                2, false},
         RunCase{{"-x", "Delay:5"}, "chromaspindle: unknown option '-x'\n" + kTryHelp, 2, false},
         RunCase{{"-Delay:5"}, "chromaspindle: unknown option '-Delay:5'\n" + kTryHelp, 2, false},
         RunCase{{"--scale"}, "chromaspindle: option '--scale' needs a value\n" + kTryHelp, 2, false},

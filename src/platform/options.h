@@ -1,5 +1,6 @@
-// Options beyond the settings keys. Each begins with "--", so none can match a settings key;
-// they are taken out of the argument list before the settings are parsed.
+// Options beyond the settings keys, as the back ends read them. Each begins with "--", so
+// none can match a settings key; shell/option_parser.h takes them out of the argument list
+// (by the table in shell/option_table.h) before the settings are parsed.
 #pragma once
 
 #include <cstdint>
@@ -39,13 +40,5 @@ struct Options {
   bool root = false;                         // --root
   std::optional<std::uint32_t> window_id;    // --window-id=ID (decimal or 0x hex)
 };
-
-enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };
-
-// Takes the "--" options out of argv[1..]; the other words go to `settings_arguments`.
-// $XSCREENSAVER_WINDOW is read here too.
-// Prints help, version or the error itself and tells the caller how to go on.
-OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
-                            std::vector<std::string>& settings_arguments);
 
 }  // namespace chroma

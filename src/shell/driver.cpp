@@ -22,6 +22,7 @@
 #include "screens/settings_screen.h"
 #include "shell/command_line.h"
 #include "shell/create_platform.h"
+#include "shell/option_parser.h"
 #include "state/program_state.h"
 #include "state/random.h"
 #include "state/settings.h"
