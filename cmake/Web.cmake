@@ -4,7 +4,7 @@
 # has no 80-bit real); SDL2, libpng and FFmpeg's libraries are left out.
 file(GLOB CHROMA_WEB_SOURCES CONFIGURE_DEPENDS
   src/state/*.cpp src/platform/*.cpp src/patterns/*.cpp src/video/*.cpp src/palette/*.cpp
-  src/render/*.cpp src/screens/*.cpp src/record/*.cpp src/backend/*.cpp src/headless/*.cpp
+  src/flash/*.cpp src/render/*.cpp src/screens/*.cpp src/record/*.cpp src/backend/*.cpp src/headless/*.cpp
   src/web/*.cpp src/shell/*.cpp)
 list(REMOVE_ITEM CHROMA_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/record/png_writer.cpp
      ${CMAKE_SOURCE_DIR}/src/record/video_encoder.cpp)

@@ -15,7 +15,7 @@ LAYERS = [
     ["platform"],
     ["patterns"],
     ["video"],
-    ["palette"],
+    ["palette", "flash"],
     ["render"],
     ["screens"],
     ["record"],
