@@ -150,21 +150,23 @@ TEST(FlashAnalyser, AreaOfAField) {
 
 TEST(FlashAnalyser, OppositePhasesThatCancelAreNoFlash) {
   // Every other pixel (and 2x2 squares) flashing against its neighbours: the screen stays
-  // an even grey. Whole halves of the screen in opposite phases do not cancel: each field
-  // inside a half sees its half flash.
+  // an even grey. White stripes 16 pixels wide moving 2 pixels a frame over black: every
+  // pixel flashes 4.4 times a second, but what lights up in a field, darkens next to it.
+  // Whole halves of the screen in opposite phases do not cancel: each field inside a half
+  // sees its half flash.
   struct Case {
     const char* what;
-    std::function<bool(int, int)> phase;
+    std::function<bool(int, int, int)> lit;  // x, y, frame
     int transitions;
   };
   for (const Case& c : {
-           Case{"pixel checkerboard", [](int x, int y) { return (x + y) % 2 == 0; }, 0},
-           Case{"2x2 checkerboard", [](int x, int y) { return (x / 2 + y / 2) % 2 == 0; }, 0},
-           Case{"left and right halves", [](int x, int) { return x < 160; }, 10},
+           Case{"pixel checkerboard", [](int x, int y, int n) { return ((x + y) % 2 == 0) == SquareOn(5, n); }, 0},
+           Case{"2x2 checkerboard", [](int x, int y, int n) { return ((x / 2 + y / 2) % 2 == 0) == SquareOn(5, n); }, 0},
+           Case{"moving stripes", [](int x, int, int n) { return (x + 2 * n) % 32 < 16; }, 0},
+           Case{"left and right halves", [](int x, int, int n) { return (x < 160) == SquareOn(5, n); }, 10},
        }) {
     auto analyser = Measure70(210, [&](int n, Frame& frame) {
-      const bool on = SquareOn(5, n);
-      DrawWave(frame, {kBlack, kWhite}, true, [&](int x, int y) { return c.phase(x, y) == on; });
+      DrawWave(frame, {kBlack, kWhite}, true, [&](int x, int y) { return c.lit(x, y, n); });
     });
     EXPECT_EQ(analyser->Worst().general, c.transitions) << c.what;
   }

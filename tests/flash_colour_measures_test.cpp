@@ -50,7 +50,7 @@ TEST(FlashColourMeasures, TablesHoldTheCodesOfEachEntry) {
   BuildMeasureTables(colors, tables);
   for (int i = 0; i < 256; ++i) {
     const Rgb c = colors[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(tables.luminance[static_cast<std::size_t>(i)] / 65535.0, RelativeLuminance(c), 0.5 / 65535) << i;
+    EXPECT_NEAR(tables.luminance[static_cast<std::size_t>(i)] / 32767.0, RelativeLuminance(c), 0.5 / 32767) << i;
     const int red = tables.red[static_cast<std::size_t>(i)];
     EXPECT_NEAR((red & kRedValueMask) / 32767.0 * 320, RedMeasure(c), 0.5 / 32767 * 320) << i;
     EXPECT_EQ((red & kSaturatedRedBit) != 0, IsSaturatedRed(c)) << i;

@@ -46,6 +46,7 @@ void BuildMeasureTables(const std::array<Rgb, 256>& colors, MeasureTables& table
     tables.luminance[i] = static_cast<std::uint16_t>(std::lround(RelativeLuminance(color) * kLuminanceScale));
     const auto red = static_cast<std::uint16_t>(std::lround(RedMeasure(color) / 320 * kRedScale));
     tables.red[i] = static_cast<std::uint16_t>(red | (IsSaturatedRed(color) ? kSaturatedRedBit : 0));
+    tables.both[i] = tables.luminance[i] | static_cast<std::uint32_t>(tables.red[i]) << 16;
   }
 }
 

@@ -10,25 +10,32 @@ namespace {
 
 // Adds the marks of a width x height picture into the cells, each pixel weighted by the area
 // it covers on the 640x480 screen: its columns times the rows that show its row (6 for
-// every 5, as the recordings repeat them).
-void AddMarks(const TransitionMarks& marks, int width, int height, FlashFields::Cells& cells) {
-  cells.fill(0);
+// every 5, as the recordings repeat them). The rows of a cell row are summed column by
+// column first, then the columns of each cell.
+void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<std::int32_t>& columns,
+              FlashFields::Cells& cells) {
   const int shown_rows = height * 6 / 5;
   const int column_weight = 640 / width;
   const int row_scale = 480 / shown_rows;
   const int cell_width = width / FlashFields::kCellColumns;
   const int cell_height = height / FlashFields::kCellRows;
-  for (int y = 0; y < height; ++y) {
-    // The rows r of the shown picture with r * height / shown_rows = y.
-    const int first = (y * shown_rows + height - 1) / height;
-    const int end = ((y + 1) * shown_rows + height - 1) / height;
-    const int weight = (end - first) * row_scale * column_weight;
-    const std::int8_t* row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(y / cell_height * FlashFields::kCellColumns);
+  columns.resize(static_cast<std::size_t>(width));
+  for (int cy = 0; cy < FlashFields::kCellRows; ++cy) {
+    std::fill(columns.begin(), columns.end(), 0);
+    std::int32_t* __restrict sums = columns.data();
+    for (int y = cy * cell_height; y < (cy + 1) * cell_height; ++y) {
+      // The rows r of the shown picture with r * height / shown_rows = y.
+      const int first = (y * shown_rows + height - 1) / height;
+      const int end = ((y + 1) * shown_rows + height - 1) / height;
+      const int weight = (end - first) * row_scale * column_weight;
+      const std::int16_t* __restrict row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      for (int x = 0; x < width; ++x) sums[x] += row[x] * weight;
+    }
+    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(cy * FlashFields::kCellColumns);
     for (int c = 0; c < FlashFields::kCellColumns; ++c) {
-      int sum = 0;
-      for (int k = 0; k < cell_width; ++k) sum += row[c * cell_width + k];
-      cell_row[c] += sum * weight;
+      std::int32_t sum = 0;
+      for (int k = 0; k < cell_width; ++k) sum += sums[c * cell_width + k];
+      cell_row[c] = sum;
     }
   }
 }
@@ -47,27 +54,18 @@ const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
     height = kTextPictureHeight;
   }
   BuildMeasureTables(frame.colors, tables_);
-  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  luminance_.resize(n);
-  red_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    luminance_[i] = tables_.luminance[indexes[i]];
-    red_[i] = tables_.red[indexes[i]];
-  }
-  pending_width_ = width;
-  pending_height_ = height;
   pending_ = true;
   pending_seconds_ = std::max(seconds, last_seconds_);
   if (pixels_.Width() == 0) {
     pending_start_ = true;
+    pixels_.Start(width, height, indexes, tables_);
     start_verdict_ = {};
     return start_verdict_;
   }
   pending_start_ = false;
-  const PixelTransitions::Marked marked =
-      pixels_.Step(width, height, luminance_.data(), red_.data(), general_marks_, red_marks_);
-  if (marked.general) AddMarks(general_marks_, width, height, general_cells_);
-  if (marked.red) AddMarks(red_marks_, width, height, red_cells_);
+  const PixelTransitions::Marked marked = pixels_.Step(width, height, indexes, tables_, general_marks_, red_marks_);
+  if (marked.general) AddMarks(general_marks_, width, height, column_sums_, general_cells_);
+  if (marked.red) AddMarks(red_marks_, width, height, column_sums_, red_cells_);
   return fields_.Measure(marked.general ? &general_cells_ : nullptr, marked.red ? &red_cells_ : nullptr,
                          pending_seconds_);
 }
@@ -75,12 +73,8 @@ const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
 void FlashAnalyser::Commit() {
   if (!pending_) return;
   pending_ = false;
-  if (pending_start_) {
-    pixels_.Start(pending_width_, pending_height_, luminance_.data(), red_.data());
-  } else {
-    pixels_.Commit();
-    fields_.Commit();
-  }
+  pixels_.Commit();
+  if (!pending_start_) fields_.Commit();
   last_seconds_ = pending_seconds_;
   ++frames_;
 }

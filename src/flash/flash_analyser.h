@@ -59,10 +59,9 @@ class FlashAnalyser {
   FlashFields fields_;
   MeasureTables tables_;
   std::vector<std::uint8_t> text_picture_;
-  std::vector<std::uint16_t> luminance_, red_;
   TransitionMarks general_marks_, red_marks_;
+  std::vector<std::int32_t> column_sums_;
   FlashFields::Cells general_cells_{}, red_cells_{};
-  int pending_width_ = 0, pending_height_ = 0;
   double pending_seconds_ = 0;
   bool pending_ = false;
   bool pending_start_ = false;          // the first frame: sets the pixels, measures nothing

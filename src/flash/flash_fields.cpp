@@ -13,16 +13,16 @@ constexpr double kCountWindow = 1.0;
 // 25% of a field, in the x9 units of the field sums: a field is 307200 / 9 units.
 constexpr std::int64_t kFieldQuarter = 76800;
 
-// The area of `sign`'s direction in every field, x9 (the fields' far edges cut cells into
-// thirds): the 26 2/3 cells of a row, then 13 1/3 rows of those sums.
-void FieldAreas(const FlashFields::Cells& cells, int sign, std::int32_t* out) {
+// The net area of every field, x9 (the fields' far edges cut cells into thirds): the
+// 26 2/3 cells of a row, then 13 1/3 rows of those sums.
+void FieldAreas(const FlashFields::Cells& cells, std::int32_t* out) {
   constexpr int kWhole = 26;  // whole columns of a field, then 2/3 of the next
   constexpr int kWholeRows = 13;  // whole rows, then 1/3 of the next
   std::array<std::int32_t, FlashFields::kCellRows * FlashFields::kFieldColumns> rows;
   std::array<std::int32_t, FlashFields::kCellColumns> line;
   for (int j = 0; j < FlashFields::kCellRows; ++j) {
     for (int i = 0; i < FlashFields::kCellColumns; ++i) {
-      line[static_cast<std::size_t>(i)] = std::max(0, sign * cells[static_cast<std::size_t>(j * FlashFields::kCellColumns + i)]);
+      line[static_cast<std::size_t>(i)] = cells[static_cast<std::size_t>(j * FlashFields::kCellColumns + i)];
     }
     std::int32_t sum = 0;
     for (int i = 0; i < kWhole; ++i) sum += line[static_cast<std::size_t>(i)];
@@ -43,10 +43,12 @@ void FieldAreas(const FlashFields::Cells& cells, int sign, std::int32_t* out) {
   }
 }
 
-// How many of `times` (ascending) lie in the second up to `seconds`.
+// How many of `times` (ascending, none older than a second before the last committed
+// frame) lie in the second up to `seconds`.
 int TimesInSecond(const std::deque<double>& times, double seconds) {
-  const auto first = std::upper_bound(times.begin(), times.end(), seconds - kCountWindow + kTimeTolerance);
-  return static_cast<int>(times.end() - first);
+  int count = static_cast<int>(times.size());
+  for (auto it = times.begin(); it != times.end() && seconds - *it >= kCountWindow - kTimeTolerance; ++it) --count;
+  return count;
 }
 
 }  // namespace
@@ -62,8 +64,13 @@ const FlashVerdict& FlashFields::Measure(const Cells* general, const Cells* red,
   const std::array<const Cells*, kKinds> cells{general, red};
   for (int kind = 0; kind < kKinds; ++kind) {
     if (cells[static_cast<std::size_t>(kind)] == nullptr) continue;
-    FieldAreas(*cells[static_cast<std::size_t>(kind)], +1, p.areas.data() + (2 * kind) * kFields);
-    FieldAreas(*cells[static_cast<std::size_t>(kind)], -1, p.areas.data() + (2 * kind + 1) * kFields);
+    std::int32_t* up = p.areas.data() + (2 * kind) * kFields;
+    std::int32_t* down = up + kFields;
+    FieldAreas(*cells[static_cast<std::size_t>(kind)], up);
+    for (int f = 0; f < kFields; ++f) {
+      down[f] = std::max(0, -up[f]);
+      up[f] = std::max(0, up[f]);
+    }
   }
   p.expiring = 0;
   while (p.expiring < history_.size() && seconds - history_[p.expiring].seconds >= kAreaWindow - kTimeTolerance) {
@@ -123,8 +130,8 @@ void FlashFields::Commit() {
       }
       const int transition = p.transitions[static_cast<std::size_t>(kind * kFields + f)];
       if (transition != 0) {
-        // The area of both directions is used up: the other direction's pixels in the same
-        // 1/10 s flash in another phase in the same field, not once more.
+        // The area of both directions is used up: what went the other way in the same
+        // 1/10 s does not make a transition of its own right after this one.
         field.window = {0, 0};
         field.used = {p.frame, p.frame};
         field.last = transition;

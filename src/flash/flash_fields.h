@@ -3,15 +3,17 @@
 // 4x6 pixels of the 320x240 picture). A field is a rectangle of one third of the screen's
 // width and height (26 2/3 x 13 1/3 cells), placed at every cell: 54 x 27 fields.
 //
-// Per frame, the pixel transitions of each cell are netted (an upward one against a
-// downward one of the same cell and frame: fine out-of-phase flicker cancels), weighted by
-// the area each pixel covers. A field completes a transition in one direction when the net
-// area of that direction, over the frames of the last 1/10 s that it has not yet counted,
-// covers at least 25% of it, and its last transition went the other way (the first may go
-// either way); the area of the last 1/10 s, of both directions, is then used up (pixels of
-// the field that flash in another phase at the same time are part of the same flash). Two such transitions are a flash; a
-// field keeps the times of its transitions, and the counts are the most transitions one
-// field has in the second up to a frame (three flashes: six transitions).
+// Per frame, the pixel transitions are added up in the cells, each weighted by the area its
+// pixel covers, upward ones positive and downward ones negative, and the cells in the fields:
+// what a field's pixels do in opposite phases in the same frame cancels (a fine
+// checkerboard, or stripes that move across it, keep its mean luminance), what is left is
+// the field's net area of that frame in one direction. A field completes a transition in
+// one direction when its net areas in that direction, over the frames of the last 1/10 s
+// that it has not counted yet, cover at least 25% of it, and its last transition went the
+// other way (the first may go either way); the area of both directions up to that frame is
+// then used up. Two such transitions are a flash; a field keeps the times of its
+// transitions, and the counts are the most transitions one field has in the second up to a
+// frame (three flashes: six transitions).
 #pragma once
 
 #include <array>

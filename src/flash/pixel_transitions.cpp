@@ -1,5 +1,8 @@
 #include "flash/pixel_transitions.h"
 
+#include <algorithm>
+#include <array>
+
 #include "flash/colour_measures.h"
 
 namespace chroma {
@@ -10,16 +13,15 @@ void PixelTransitions::State::Resize(std::size_t count) {
   }
 }
 
-void PixelTransitions::Start(int width, int height, const std::uint16_t* luminance, const std::uint16_t* red) {
-  width_ = pending_width_ = width;
-  height_ = pending_height_ = height;
+void PixelTransitions::Start(int width, int height, const std::uint8_t* indexes, const MeasureTables& tables) {
+  pending_width_ = width;
+  pending_height_ = height;
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  current_.Resize(n);
   pending_.Resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    current_.luminance_anchor[i] = current_.luminance_last[i] = luminance[i];
-    current_.red_anchor[i] = current_.red_last[i] = red[i];
-    current_.luminance_counted[i] = current_.red_counted[i] = 0;
+    pending_.luminance_anchor[i] = pending_.luminance_last[i] = tables.luminance[indexes[i]];
+    pending_.red_anchor[i] = pending_.red_last[i] = tables.red[indexes[i]];
+    pending_.luminance_counted[i] = pending_.red_counted[i] = 0;
   }
 }
 
@@ -49,19 +51,87 @@ void PixelTransitions::Commit() {
 
 namespace {
 
-// One step of a run. `anchor` and `counted` are updated; the result is the mark.
-// A step against the run's direction makes the last value the new turning point.
-inline int StepRun(int value, int last, int& anchor, int& counted) {
-  const int reverse = static_cast<int>((last > anchor) & (value < last)) | static_cast<int>((last < anchor) & (value > last));
-  anchor = reverse != 0 ? last : anchor;
-  counted = reverse != 0 ? 0 : counted;
-  return reverse;
+using u16 = std::uint16_t;
+using i16 = std::int16_t;
+
+inline i16 Mask(bool condition) { return static_cast<i16>(-static_cast<int>(condition)); }
+inline i16 Select(i16 mask, i16 if_set, i16 if_clear) {
+  return static_cast<i16>((if_set & mask) | (if_clear & ~mask));
+}
+
+// One frame of the runs of n pixels, written so that the compiler does it in vector lanes:
+// 16-bit values (15-bit codes, compared as signed), every choice a select. `counted` holds
+// 0 or all bits. `codes` holds both codes of each pixel (MeasureTables::both); the red codes
+// carry the saturation bit, which the comparisons leave out.
+template <bool kRed>
+inline __attribute__((always_inline)) u16 StepRuns(std::size_t n, const std::uint32_t* __restrict codes, const u16* __restrict anchor, const u16* __restrict last, const u16* __restrict counted,
+             u16* __restrict next_anchor, u16* __restrict next_last, u16* __restrict next_counted,
+             std::int16_t* __restrict marks) {
+  constexpr i16 kValue = kRed ? static_cast<i16>(kRedValueMask) : static_cast<i16>(0x7FFF);
+  constexpr i16 kStep = kRed ? kRedStep : kLuminanceStep;
+  constexpr i16 kSaturated = static_cast<i16>(kSaturatedRedBit);
+  i16 any = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto code = static_cast<i16>(kRed ? codes[i] >> 16 : codes[i]);
+    const auto last_code = static_cast<i16>(last[i]);
+    const auto a_code = static_cast<i16>(anchor[i]);
+    const auto was = static_cast<i16>(counted[i]);
+    const auto x = static_cast<i16>(code & kValue);
+    const auto v = static_cast<i16>(last_code & kValue);
+    const auto a = static_cast<i16>(a_code & kValue);
+    // A step against the run's direction: the last value is a turning point.
+    const i16 reverse = Mask(((v > a) & (x < v)) | ((v < a) & (x > v)));
+    const i16 anchor_code = Select(reverse, last_code, a_code);
+    const i16 turn = Select(reverse, v, a);
+    const auto was_counted = static_cast<i16>(was & ~reverse);
+    const i16 up = Mask(x > turn);
+    const i16 change = Select(up, static_cast<i16>(x - turn), static_cast<i16>(turn - x));
+    i16 hit = static_cast<i16>(Mask(was_counted == 0) & Mask(change >= kStep));
+    if constexpr (kRed) {
+      hit = static_cast<i16>(hit & Mask(((code | anchor_code) & kSaturated) != 0));
+    } else {
+      const i16 low = Select(up, turn, x);
+      hit = static_cast<i16>(hit & Mask(low < kDarkerEndLimit));
+    }
+    // +1 up, -1 down, 0 none.
+    marks[i] = static_cast<i16>(hit & Select(up, 1, -1));
+    any = static_cast<i16>(any | hit);
+    next_anchor[i] = static_cast<u16>(anchor_code);
+    next_last[i] = static_cast<u16>(code);
+    next_counted[i] = static_cast<u16>(was_counted | hit);
+  }
+  return static_cast<u16>(any);
+}
+
+// The two runs of a slice, in the widest vector lanes the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define CHROMA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CHROMA_VECTOR_CLONES
+#endif
+
+struct Slice {
+  std::size_t count;
+  const std::uint32_t* codes;
+  const u16 *anchor, *last, *counted;
+  u16 *next_anchor, *next_last, *next_counted;
+  std::int16_t* marks;
+};
+
+CHROMA_VECTOR_CLONES u16 StepLuminanceRuns(const Slice& s) {
+  return StepRuns<false>(s.count, s.codes, s.anchor, s.last, s.counted, s.next_anchor, s.next_last, s.next_counted,
+                         s.marks);
+}
+
+CHROMA_VECTOR_CLONES u16 StepRedRuns(const Slice& s) {
+  return StepRuns<true>(s.count, s.codes, s.anchor, s.last, s.counted, s.next_anchor, s.next_last, s.next_counted,
+                        s.marks);
 }
 
 }  // namespace
 
-PixelTransitions::Marked PixelTransitions::Step(int width, int height, const std::uint16_t* luminance,
-                                                const std::uint16_t* red, TransitionMarks& general,
+PixelTransitions::Marked PixelTransitions::Step(int width, int height, const std::uint8_t* indexes,
+                                                const MeasureTables& tables, TransitionMarks& general,
                                                 TransitionMarks& red_marks) {
   const bool resized = width != width_ || height != height_;
   if (resized) Resample(width, height);
@@ -72,57 +142,24 @@ PixelTransitions::Marked PixelTransitions::Step(int width, int height, const std
   pending_height_ = height;
   general.resize(n);
   red_marks.resize(n);
-  const std::uint16_t* __restrict la = from.luminance_anchor.data();
-  const std::uint16_t* __restrict ll = from.luminance_last.data();
-  const std::uint16_t* __restrict lc = from.luminance_counted.data();
-  std::uint16_t* __restrict nla = pending_.luminance_anchor.data();
-  std::uint16_t* __restrict nll = pending_.luminance_last.data();
-  std::uint16_t* __restrict nlc = pending_.luminance_counted.data();
-  std::int8_t* __restrict gm = general.data();
-  int any_general = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int value = luminance[i];
-    int anchor = la[i];
-    int counted = lc[i];
-    StepRun(value, ll[i], anchor, counted);
-    const int up = static_cast<int>(value > anchor);
-    const int change = up != 0 ? value - anchor : anchor - value;
-    const int darker = up != 0 ? anchor : value;
-    const int hit = static_cast<int>(counted == 0) & static_cast<int>(change >= kLuminanceStep) &
-                    static_cast<int>(darker < kDarkerEndLimit);
-    gm[i] = static_cast<std::int8_t>(hit * (2 * up - 1));
-    any_general |= hit;
-    nla[i] = static_cast<std::uint16_t>(anchor);
-    nll[i] = static_cast<std::uint16_t>(value);
-    nlc[i] = static_cast<std::uint16_t>(counted | hit);
-  }
-
-  const std::uint16_t* __restrict ra = from.red_anchor.data();
-  const std::uint16_t* __restrict rl = from.red_last.data();
-  const std::uint16_t* __restrict rc = from.red_counted.data();
-  std::uint16_t* __restrict nra = pending_.red_anchor.data();
-  std::uint16_t* __restrict nrl = pending_.red_last.data();
-  std::uint16_t* __restrict nrc = pending_.red_counted.data();
-  std::int8_t* __restrict rm = red_marks.data();
-  int any_red = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int code = red[i];
-    const int last_code = rl[i];
-    int anchor_code = ra[i];
-    const int value = code & kRedValueMask;
-    int anchor = anchor_code & kRedValueMask;
-    int counted = rc[i];
-    const int reverse = StepRun(value, last_code & kRedValueMask, anchor, counted);
-    anchor_code = reverse != 0 ? last_code : anchor_code;
-    const int up = static_cast<int>(value > anchor);
-    const int change = up != 0 ? value - anchor : anchor - value;
-    const int saturated = static_cast<int>(((code | anchor_code) & kSaturatedRedBit) != 0);
-    const int hit = static_cast<int>(counted == 0) & static_cast<int>(change >= kRedStep) & saturated;
-    rm[i] = static_cast<std::int8_t>(hit * (2 * up - 1));
-    any_red |= hit;
-    nra[i] = static_cast<std::uint16_t>(anchor_code);
-    nrl[i] = static_cast<std::uint16_t>(code);
-    nrc[i] = static_cast<std::uint16_t>(counted | hit);
+  // In slices that stay in the first-level cache: the codes are looked up once a pixel.
+  constexpr std::size_t kSlice = 2048;
+  std::array<std::uint32_t, kSlice> codes;
+  u16 any_general = 0;
+  u16 any_red = 0;
+  for (std::size_t start = 0; start < n; start += kSlice) {
+    const std::size_t count = std::min(kSlice, n - start);
+    const std::uint32_t* __restrict both = tables.both.data();
+    const std::uint8_t* __restrict slice = indexes + start;
+    for (std::size_t i = 0; i < count; ++i) codes[i] = both[slice[i]];
+    any_general |= StepLuminanceRuns({count, codes.data(), from.luminance_anchor.data() + start,
+                                      from.luminance_last.data() + start, from.luminance_counted.data() + start,
+                                      pending_.luminance_anchor.data() + start, pending_.luminance_last.data() + start,
+                                      pending_.luminance_counted.data() + start, general.data() + start});
+    any_red |= StepRedRuns({count, codes.data(), from.red_anchor.data() + start, from.red_last.data() + start,
+                            from.red_counted.data() + start, pending_.red_anchor.data() + start,
+                            pending_.red_last.data() + start, pending_.red_counted.data() + start,
+                            red_marks.data() + start});
   }
   return {any_general != 0, any_red != 0};
 }

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "flash/colour_measures.h"
+
 namespace chroma {
 
 // Per pixel: +1 an upward transition completed on this frame, -1 a downward one, 0 none.
-using TransitionMarks = std::vector<std::int8_t>;
+using TransitionMarks = std::vector<std::int16_t>;
 
 class PixelTransitions {
  public:
@@ -21,12 +23,12 @@ class PixelTransitions {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // Starts every pixel of a width x height picture at its value in `luminance` and `red`
-  // (codes of colour_measures.h): no run yet. Committed at once.
-  void Start(int width, int height, const std::uint16_t* luminance, const std::uint16_t* red);
+  // Starts every pixel of a width x height picture of colour indexes at its colour's
+  // measures (`tables`): no run yet. Pending until Commit.
+  void Start(int width, int height, const std::uint8_t* indexes, const MeasureTables& tables);
 
-  // Steps the committed state by one frame of a width x height picture into the pending
-  // state and marks the pixels that complete a transition on it. A picture of another size
+  // Steps the committed state by one frame of a width x height picture of colour indexes
+  // (their measures in `tables`) into the pending state and marks the pixels that complete a transition on it. A picture of another size
   // than the committed one (a switch between the 320x200 graphics and the 640x400 text
   // picture, which cover the same screen) first takes its pixels' states from the committed
   // pixel under each one's top-left corner. Says whether any pixel was marked.
@@ -34,7 +36,7 @@ class PixelTransitions {
     bool general = false;
     bool red = false;
   };
-  Marked Step(int width, int height, const std::uint16_t* luminance, const std::uint16_t* red,
+  Marked Step(int width, int height, const std::uint8_t* indexes, const MeasureTables& tables,
               TransitionMarks& general, TransitionMarks& red_marks);
 
   // The pending state becomes the committed one.
@@ -44,7 +46,7 @@ class PixelTransitions {
   struct State {
     std::vector<std::uint16_t> luminance_anchor, luminance_last;  // at the turning point, last frame
     std::vector<std::uint16_t> red_anchor, red_last;              // red codes, saturation bit included
-    std::vector<std::uint16_t> luminance_counted, red_counted;    // 1: the run is a transition already
+    std::vector<std::uint16_t> luminance_counted, red_counted;    // 0xFFFF: the run is a transition already
     void Resize(std::size_t count);
   };
   State current_, pending_, resampled_;
