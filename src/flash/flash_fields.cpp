@@ -58,53 +58,68 @@ const FlashVerdict& FlashFields::Measure(const Cells* general, const Cells* red,
   p.frame = next_frame_;
   p.seconds = seconds;
   p.has_areas = general != nullptr || red != nullptr;
-  p.areas.assign(static_cast<std::size_t>(kMaps * kFields), 0);
-  p.windows.resize(static_cast<std::size_t>(kMaps * kFields));
-  p.transitions.assign(static_cast<std::size_t>(kKinds * kFields), 0);
-  const std::array<const Cells*, kKinds> cells{general, red};
-  for (int kind = 0; kind < kKinds; ++kind) {
-    if (cells[static_cast<std::size_t>(kind)] == nullptr) continue;
-    std::int32_t* up = p.areas.data() + (2 * kind) * kFields;
-    std::int32_t* down = up + kFields;
-    FieldAreas(*cells[static_cast<std::size_t>(kind)], up);
-    for (int f = 0; f < kFields; ++f) {
-      down[f] = std::max(0, -up[f]);
-      up[f] = std::max(0, up[f]);
-    }
-  }
+  std::fill(p.transitions.begin(), p.transitions.end(), 0);
   p.expiring = 0;
   while (p.expiring < history_.size() && seconds - history_[p.expiring].seconds >= kAreaWindow - kTimeTolerance) {
     ++p.expiring;
   }
 
   verdict_ = {};
+  const std::array<const Cells*, kKinds> cells{general, red};
   for (int kind = 0; kind < kKinds; ++kind) {
-    std::vector<Field>& fields = fields_[static_cast<std::size_t>(kind)];
+    const std::size_t up_map = static_cast<std::size_t>(2 * kind * kFields);
+    const std::size_t down_map = up_map + kFields;
+    std::int32_t* __restrict up = p.areas.data() + up_map;
+    std::int32_t* __restrict down = p.areas.data() + down_map;
+    if (const Cells* c = cells[static_cast<std::size_t>(kind)]) {
+      FieldAreas(*c, up);
+      for (int f = 0; f < kFields; ++f) {
+        down[f] = std::max(0, -up[f]);
+        up[f] = std::max(0, up[f]);
+      }
+    } else {
+      std::fill(up, up + kFields, 0);
+      std::fill(down, down + kFields, 0);
+    }
+    // The unused area of the last 1/10 s: what was there, this frame's, less what leaves.
+    std::int64_t* __restrict window_up = p.windows.data() + up_map;
+    std::int64_t* __restrict window_down = p.windows.data() + down_map;
+    const std::int64_t* __restrict was_up = fields_.window.data() + up_map;
+    const std::int64_t* __restrict was_down = fields_.window.data() + down_map;
+    for (int f = 0; f < kFields; ++f) {
+      window_up[f] = was_up[f] + up[f];
+      window_down[f] = was_down[f] + down[f];
+    }
+    const std::uint64_t* __restrict used = fields_.used.data() + static_cast<std::size_t>(kind * kFields);
+    for (std::size_t e = 0; e < p.expiring; ++e) {
+      const std::uint64_t frame = history_[e].frame;
+      const std::int32_t* __restrict old_up = history_[e].areas.data() + up_map;
+      const std::int32_t* __restrict old_down = history_[e].areas.data() + down_map;
+      for (int f = 0; f < kFields; ++f) {
+        const bool unused = frame > used[f];
+        window_up[f] -= unused ? old_up[f] : 0;
+        window_down[f] -= unused ? old_down[f] : 0;
+      }
+    }
+
     int most = 0;
     bool over = false;
     for (int f = 0; f < kFields; ++f) {
-      const Field& field = fields[static_cast<std::size_t>(f)];
-      std::array<std::int64_t, 2> window{};
-      for (int dir = 0; dir < 2; ++dir) {
-        const std::size_t map = static_cast<std::size_t>((2 * kind + dir) * kFields + f);
-        std::int64_t w = field.window[static_cast<std::size_t>(dir)] + p.areas[map];
-        for (std::size_t e = 0; e < p.expiring; ++e) {
-          if (history_[e].frame > field.used[static_cast<std::size_t>(dir)]) w -= history_[e].areas[map];
-        }
-        window[static_cast<std::size_t>(dir)] = w;
-        p.windows[map] = w;
-      }
-      const bool up = window[0] >= kFieldQuarter && field.last != +1;
-      const bool down = window[1] >= kFieldQuarter && field.last != -1;
+      const std::size_t at = static_cast<std::size_t>(kind * kFields + f);
+      const std::int8_t last = fields_.last[at];
+      const bool rise = window_up[f] >= kFieldQuarter && last != +1;
+      const bool fall = window_down[f] >= kFieldQuarter && last != -1;
       int transition = 0;
-      if (up && down) {
-        transition = window[0] >= window[1] ? +1 : -1;
-      } else if (up || down) {
-        transition = up ? +1 : -1;
+      if (rise && fall) {
+        transition = window_up[f] >= window_down[f] ? +1 : -1;
+      } else if (rise || fall) {
+        transition = rise ? +1 : -1;
       }
-      int count = TimesInSecond(field.times, seconds);
+      const std::deque<double>& times = fields_.times[at];
+      if (transition == 0 && times.empty()) continue;
+      int count = TimesInSecond(times, seconds);
       if (transition != 0) {
-        p.transitions[static_cast<std::size_t>(kind * kFields + f)] = static_cast<std::int8_t>(transition);
+        p.transitions[at] = static_cast<std::int8_t>(transition);
         ++count;
         over = over || count > kMaxTransitionsPerSecond;
       }
@@ -121,25 +136,22 @@ void FlashFields::Commit() {
   if (!measured_) return;
   measured_ = false;
   const Pending& p = pending_;
+  std::copy(p.windows.begin(), p.windows.end(), fields_.window.begin());
   for (int kind = 0; kind < kKinds; ++kind) {
-    std::vector<Field>& fields = fields_[static_cast<std::size_t>(kind)];
     for (int f = 0; f < kFields; ++f) {
-      Field& field = fields[static_cast<std::size_t>(f)];
-      for (int dir = 0; dir < 2; ++dir) {
-        field.window[static_cast<std::size_t>(dir)] = p.windows[static_cast<std::size_t>((2 * kind + dir) * kFields + f)];
-      }
-      const int transition = p.transitions[static_cast<std::size_t>(kind * kFields + f)];
+      const std::size_t at = static_cast<std::size_t>(kind * kFields + f);
+      std::deque<double>& times = fields_.times[at];
+      const std::int8_t transition = p.transitions[at];
       if (transition != 0) {
         // The area of both directions is used up: what went the other way in the same
         // 1/10 s does not make a transition of its own right after this one.
-        field.window = {0, 0};
-        field.used = {p.frame, p.frame};
-        field.last = transition;
-        field.times.push_back(p.seconds);
+        fields_.window[static_cast<std::size_t>(2 * kind * kFields + f)] = 0;
+        fields_.window[static_cast<std::size_t>((2 * kind + 1) * kFields + f)] = 0;
+        fields_.used[at] = p.frame;
+        fields_.last[at] = transition;
+        times.push_back(p.seconds);
       }
-      while (!field.times.empty() && p.seconds - field.times.front() >= kCountWindow - kTimeTolerance) {
-        field.times.pop_front();
-      }
+      while (!times.empty() && p.seconds - times.front() >= kCountWindow - kTimeTolerance) times.pop_front();
     }
   }
   for (std::size_t e = 0; e < p.expiring; ++e) {

@@ -72,12 +72,13 @@ class FlashFields {
 
  private:
   static constexpr int kKinds = 2;  // general, red
-  static constexpr int kMaps = kKinds * 2;  // per kind: up, down
-  struct Field {
-    std::array<std::int64_t, 2> window{};   // unused area of the last 1/10 s (x9), up and down
-    std::array<std::uint64_t, 2> used{};    // frames up to this one have no area left, up and down
-    int last = 0;                           // +1 up, -1 down, 0 none yet
-    std::deque<double> times;               // of its transitions in the last second
+  static constexpr int kMaps = kKinds * 2;  // per kind: up, then down
+  // Per field, one array for each (map: [map][field], kind: [kind][field]).
+  struct Fields {
+    std::vector<std::int64_t> window = std::vector<std::int64_t>(kMaps * kFields);  // unused area of the last 1/10 s, x9
+    std::vector<std::uint64_t> used = std::vector<std::uint64_t>(kKinds * kFields);  // frames up to this have no area left
+    std::vector<std::int8_t> last = std::vector<std::int8_t>(kKinds * kFields);      // +1 up, -1 down, 0 none yet
+    std::vector<std::deque<double>> times = std::vector<std::deque<double>>(kKinds * kFields);  // of the last second
   };
   struct FrameAreas {
     std::uint64_t frame = 0;
@@ -88,13 +89,13 @@ class FlashFields {
     std::uint64_t frame = 0;
     double seconds = 0;
     bool has_areas = false;
-    std::vector<std::int32_t> areas;         // [map][field], x9
-    std::vector<std::int64_t> windows;       // [map][field]
-    std::vector<std::int8_t> transitions;    // [kind][field]: +1, -1, 0
-    std::size_t expiring = 0;                // history frames older than 1/10 s
+    std::vector<std::int32_t> areas = std::vector<std::int32_t>(kMaps * kFields);      // this frame's, x9
+    std::vector<std::int64_t> windows = std::vector<std::int64_t>(kMaps * kFields);
+    std::vector<std::int8_t> transitions = std::vector<std::int8_t>(kKinds * kFields);  // +1, -1, 0
+    std::size_t expiring = 0;  // history frames older than 1/10 s
   };
 
-  std::array<std::vector<Field>, kKinds> fields_{std::vector<Field>(kFields), std::vector<Field>(kFields)};
+  Fields fields_;
   std::deque<FrameAreas> history_;  // frames of the last 1/10 s that had transitions
   std::vector<std::vector<std::int32_t>> spare_;
   std::uint64_t next_frame_ = 1;
