@@ -135,16 +135,19 @@ TEST(FlashAnalyser, StepsOfOneDirectionAddUp) {
 
 TEST(FlashAnalyser, AreaOfAField) {
   // A field is a third of the width and height: 106 2/3 x 80 pixels of the 320x240 picture,
-  // 8533 of them. Blocks 64 pixels wide, 20 or 35 rows of 200 high (24 or 42 shown rows).
+  // 8533 1/3 of them. Blocks 64 pixels wide from row 50 down; every fifth row of 200 (50,
+  // 55, ...) is shown twice.
   struct Case {
-    int rows;
+    int rows;        // of 200
+    int shown_rows;  // of 240
     int transitions;
   };
-  for (const Case c : {Case{20, 0}, Case{35, 10}}) {
+  for (const Case c : {Case{22, 27, 0}, Case{26, 32, 0}, Case{28, 34, 10}, Case{34, 41, 10}}) {
     auto analyser = Measure70(210, [&](int n, Frame& frame) {
       DrawWave(frame, {kBlack, kWhite}, SquareOn(5, n), [&](int x, int y) { return x >= 100 && x < 164 && y >= 50 && y < 50 + c.rows; });
     });
-    EXPECT_EQ(analyser->Worst().general, c.transitions) << c.rows * 64 * 6 / 5 << " of 8533 pixels";
+    EXPECT_EQ(analyser->Worst().general, c.transitions)
+        << 64 * c.shown_rows << " pixels, " << 64 * c.shown_rows * 100 / 8533.3 << "% of a field";
   }
 }
 

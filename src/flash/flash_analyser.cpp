@@ -53,7 +53,11 @@ const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
     width = kTextPictureWidth;
     height = kTextPictureHeight;
   }
-  BuildMeasureTables(frame.colors, tables_);
+  if (!tables_built_ || frame.colors != table_colors_) {
+    BuildMeasureTables(frame.colors, tables_);
+    table_colors_ = frame.colors;
+    tables_built_ = true;
+  }
   pending_ = true;
   pending_seconds_ = std::max(seconds, last_seconds_);
   if (pixels_.Width() == 0) {

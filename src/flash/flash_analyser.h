@@ -25,6 +25,7 @@
 // The first frame only sets where every pixel starts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,8 @@ class FlashAnalyser {
   PixelTransitions pixels_;
   FlashFields fields_;
   MeasureTables tables_;
+  std::array<Rgb, 256> table_colors_{};  // the colours tables_ was built from
+  bool tables_built_ = false;
   std::vector<std::uint8_t> text_picture_;
   TransitionMarks general_marks_, red_marks_;
   std::vector<std::int32_t> column_sums_;
