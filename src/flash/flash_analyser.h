@@ -6,9 +6,10 @@
 // times for every 5 rows, as the recordings have it), graphics pictures and text screens
 // alike (the text drawn as its 640x400 pixels), each with the time it is shown at. Per frame
 // it costs one pass over the pixels (their colours looked up in tables of the frame's 256
-// colours) and a scan of the 80x40 cells and the fields (flash_fields.h); what counts as a
-// transition of a pixel is in pixel_transitions.h, the measures of a colour in
-// colour_measures.h.
+// colours, rebuilt when the colours change) and a scan of the 80x40 cells and the fields
+// (flash_fields.h); what counts as a transition of a pixel is in pixel_transitions.h, the
+// measures of a colour in colour_measures.h. The verdict of a candidate frame and Worst
+// count transitions: a flash is two, the limit three flashes (six transitions) a second.
 //
 // Who calls what, and when:
 //   - Something that only watches (a statistics line at exit, the tests) calls Feed for

@@ -28,10 +28,11 @@ class PixelTransitions {
   void Start(int width, int height, const std::uint8_t* indexes, const MeasureTables& tables);
 
   // Steps the committed state by one frame of a width x height picture of colour indexes
-  // (their measures in `tables`) into the pending state and marks the pixels that complete a transition on it. A picture of another size
-  // than the committed one (a switch between the 320x200 graphics and the 640x400 text
-  // picture, which cover the same screen) first takes its pixels' states from the committed
-  // pixel under each one's top-left corner. Says whether any pixel was marked.
+  // (their measures in `tables`) into the pending state, and marks the pixels that complete
+  // a transition on it. A picture of another size than the committed one (a switch between
+  // the 320x200 graphics and the 640x400 text picture, which cover the same screen) first
+  // takes its pixels' states from the committed pixel under each one's top-left corner.
+  // Says whether any pixel was marked.
   struct Marked {
     bool general = false;
     bool red = false;
