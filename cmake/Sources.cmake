@@ -2,7 +2,7 @@
 # but main() goes into the library; the back ends of one build only are added by that build
 # (window and terminal natively, web for the page). src/ffmpeg/ is the video module, built
 # on its own (VideoModule.cmake).
-set(CHROMA_SOURCE_FOLDERS state platform patterns video palette render screens record backend headless shell)
+set(CHROMA_SOURCE_FOLDERS state platform patterns video palette flash render screens record backend headless shell)
 
 # CHROMA_SOURCES: every .cpp of those folders and of the extra ones named, without main.cpp.
 function(chroma_collect_sources out)

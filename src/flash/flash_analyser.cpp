@@ -1,0 +1,92 @@
+#include "flash/flash_analyser.h"
+
+#include <algorithm>
+
+#include "video/text_picture.h"
+
+namespace chroma {
+
+namespace {
+
+// Adds the marks of a width x height picture into the cells, each pixel weighted by the area
+// it covers on the 640x480 screen: its columns times the rows that show its row (6 for
+// every 5, as the recordings repeat them). The rows of a cell row are summed column by
+// column first, then the columns of each cell.
+void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<std::int32_t>& columns,
+              FlashFields::Cells& cells) {
+  const int shown_rows = height * 6 / 5;
+  const int column_weight = 640 / width;
+  const int row_scale = 480 / shown_rows;
+  const int cell_width = width / FlashFields::kCellColumns;
+  const int cell_height = height / FlashFields::kCellRows;
+  columns.resize(static_cast<std::size_t>(width));
+  for (int cy = 0; cy < FlashFields::kCellRows; ++cy) {
+    std::fill(columns.begin(), columns.end(), 0);
+    std::int32_t* __restrict sums = columns.data();
+    for (int y = cy * cell_height; y < (cy + 1) * cell_height; ++y) {
+      // The rows r of the shown picture with r * height / shown_rows = y.
+      const int first = (y * shown_rows + height - 1) / height;
+      const int end = ((y + 1) * shown_rows + height - 1) / height;
+      const int weight = (end - first) * row_scale * column_weight;
+      const std::int16_t* __restrict row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      for (int x = 0; x < width; ++x) sums[x] += row[x] * weight;
+    }
+    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(cy * FlashFields::kCellColumns);
+    for (int c = 0; c < FlashFields::kCellColumns; ++c) {
+      std::int32_t sum = 0;
+      for (int k = 0; k < cell_width; ++k) sum += sums[c * cell_width + k];
+      cell_row[c] = sum;
+    }
+  }
+}
+
+}  // namespace
+
+const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
+  const std::uint8_t* indexes = frame.pixels.data();
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  if (frame.mode == DisplayMode::Text) {
+    text_picture_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
+    DrawTextPicture(frame, text_picture_.data());
+    indexes = text_picture_.data();
+    width = kTextPictureWidth;
+    height = kTextPictureHeight;
+  }
+  if (!tables_built_ || frame.colors != table_colors_) {
+    BuildMeasureTables(frame.colors, tables_);
+    table_colors_ = frame.colors;
+    tables_built_ = true;
+  }
+  pending_ = true;
+  pending_seconds_ = std::max(seconds, last_seconds_);
+  if (pixels_.Width() == 0) {
+    pending_start_ = true;
+    pixels_.Start(width, height, indexes, tables_);
+    start_verdict_ = {};
+    return start_verdict_;
+  }
+  pending_start_ = false;
+  const PixelTransitions::Marked marked = pixels_.Step(width, height, indexes, tables_, general_marks_, red_marks_);
+  if (marked.general) AddMarks(general_marks_, width, height, column_sums_, general_cells_);
+  if (marked.red) AddMarks(red_marks_, width, height, column_sums_, red_cells_);
+  return fields_.Measure(marked.general ? &general_cells_ : nullptr, marked.red ? &red_cells_ : nullptr,
+                         pending_seconds_);
+}
+
+void FlashAnalyser::Commit() {
+  if (!pending_) return;
+  pending_ = false;
+  pixels_.Commit();
+  if (!pending_start_) fields_.Commit();
+  last_seconds_ = pending_seconds_;
+  ++frames_;
+}
+
+const FlashVerdict& FlashAnalyser::Feed(const Frame& frame, double seconds) {
+  const FlashVerdict& verdict = Measure(frame, seconds);
+  Commit();
+  return verdict;
+}
+
+}  // namespace chroma
