@@ -231,8 +231,9 @@ def check_keys(browser, server):
     text = browser.wait_for("(() => { const t = UTF8ToString(Module._chroma_web_screen_text());"
                             " return t.includes('Chromaspindle Config') ? t : ''; })()", 60, "the settings screen")
     assert "The pattern is-" in text and "3" in text, text
-    size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
-    assert size == [640, 400], f"the canvas shows {size}, not the 640x400 text picture"
+    # The canvas follows at the page's next show, within a refresh.
+    size = "[document.getElementById('screen').width, document.getElementById('screen').height]"
+    browser.wait_for(f"JSON.stringify({size}) === '[640,400]'", 10, "the 640x400 text picture on the canvas")
     print("O: the settings screen")
     browser.type_key(" ", " ")  # closes the settings screen
     browser.wait_for("Module.chromaPage.timing.frames > 10 && UTF8ToString(Module._chroma_web_screen_text()) === ''",

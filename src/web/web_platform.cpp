@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -34,8 +35,10 @@ EM_JS(int, chroma_web_next_key, (char* out, int capacity), {
 // Gives the browser its turn: returns at its next animation frame, or after `ms` at the
 // latest (a hidden page gets no animation frames).
 EM_ASYNC_JS(void, chroma_web_yield, (double ms), { await Module.chromaPage.yieldTurn(ms); });
-// The time between two of the browser's animation frames, in ms, as the page measures it.
+// The time between two of the browser's animation frames, in ms, as the page measures it,
+// and the time of the last one (emscripten_get_now's clock).
 EM_JS(double, chroma_web_frame_interval, (), { return Module.chromaPage.frameInterval(); });
+EM_JS(double, chroma_web_last_frame_time, (), { return Module.chromaPage.lastFrameTime(); });
 EM_JS(void, chroma_web_closed, (), { Module.chromaPage.closed(); });
 // The shape the picture is shown at: 4:3 as on a monitor of the time, or square pixels.
 EM_JS(void, chroma_web_aspect, (int width, int height), { Module.chromaPage.aspect(width, height); });
@@ -57,7 +60,7 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
       : LivePlatform(options, std::move(recorder)) {
     rgba_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight * 4);
     text_indexes_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-    // A frame copy waits for its show, which waits for the animation frame.
+    // A frame copy waits for its show, in time for the browser's next animation frame.
     SetPace(true, PerSecond(kPageRate));
     Opened();
   }
@@ -69,37 +72,38 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint8_t> text_indexes_;
   bool open_ = true;
-  std::uint64_t presented_frames_ = 0;  // the frame copies counted at the last present
-  Clock::time_point last_turn_ = Clock::now();  // when the browser last had its turn
+  double last_turn_ms_ = emscripten_get_now();  // when the browser last had its turn
 
   // The display's side of the live back end.
   // The canvas keeps what was drawn in it, whatever the page does.
   bool Redraw() const { return false; }
 
-  // Draws the frame. A new frame of the show then waits for the browser's next animation
-  // frame, which shows the canvas, as a window's present waits for the vertical blank. What
-  // is shown in between (a palette step during a pause, a texture's progress, a text screen)
-  // gives the browser its turn only when it has had none for an animation frame; the waits
-  // around it give it the others. The next show may come halfway to the next animation frame
-  // and will wait for it, rather than miss it.
+  // Draws the frame; the browser shows it at its next animation frame. The next show comes
+  // at the next slot, a quarter of a refresh before one of the browser's animation frames
+  // (counted on from the last one the page saw), so that each show is drawn in time for the
+  // animation frame after it and a frame copy waits for that one, as a window's waits for the
+  // vertical blank.
   std::optional<Clock::time_point> Present(const Frame& frame) {
     DrawCanvas(frame);
-    const Clock::duration interval = FrameInterval();
-    if (Tap().Frames() != presented_frames_) {
-      presented_frames_ = Tap().Frames();
-      Yield(kLongestYieldMs);
-    } else if (Clock::now() - last_turn_ >= interval) {
-      Yield(0);
-    }
-    return Clock::now() + interval / 2;
+    const double interval = chroma_web_frame_interval();
+    const double now = emscripten_get_now();
+    double slot = chroma_web_last_frame_time() + interval - interval / 4;
+    if (slot <= now) slot += (std::floor((now - slot) / interval) + 1) * interval;
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(slot - now));
   }
 
-  // Takes the keys the page has queued; while none came, gives the browser its turn until
-  // `until` (or its next animation frame, which may come sooner).
+  // Takes the keys the page has queued. While none came, gives the browser its turn until
+  // `until` (or its next animation frame, which may come sooner); with `until` already past,
+  // only when it has had none for an animation frame, so the page keeps going while a
+  // texture renders.
   void ReadInput(Clock::time_point until) {
     if (TakeKeys()) return;
     const double left_ms = std::chrono::duration<double, std::milli>(until - Clock::now()).count();
-    if (left_ms > 0) Yield(std::min(left_ms, kLongestYieldMs));
+    if (left_ms > 0) {
+      Yield(std::min(left_ms, kLongestYieldMs));
+    } else if (emscripten_get_now() - last_turn_ms_ >= chroma_web_frame_interval()) {
+      Yield(kLongestYieldMs);
+    }
   }
 
   void CloseDisplay() {
@@ -116,13 +120,8 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
   // Gives the browser its turn until its next animation frame, or `ms` at the latest.
   void Yield(double ms) {
     chroma_web_yield(ms);
-    last_turn_ = Clock::now();
+    last_turn_ms_ = emscripten_get_now();
     TakeKeys();
-  }
-
-  Clock::duration FrameInterval() const {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double, std::milli>(chroma_web_frame_interval()));
   }
 
   // Whether a key came.

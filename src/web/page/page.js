@@ -111,9 +111,12 @@ var Module = {
       });
       timing.turnStart = performance.now();
     },
-    // The time between two animation frames, in ms.
+    // The time between two animation frames, in ms, and the time of the last one.
     frameInterval() {
       return timing.refreshMs;
+    },
+    lastFrameTime() {
+      return lastFrameTime;
     },
     draw(rgba, width, height) {
       ++timing.frames;
