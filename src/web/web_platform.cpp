@@ -50,8 +50,8 @@ namespace {
 // A yield returns at the browser's next animation frame, or after this long at the latest:
 // a hidden page gets no animation frames, and the program goes on regardless.
 constexpr double kLongestYieldMs = 100.0;
-// The pace for the grid of the live back end; the shows themselves follow the animation
-// frames (Present).
+// The live back end's own grid of shows, which the page never uses: its shows follow the
+// browser's animation frames (Present).
 constexpr int kPageRate = 60;
 
 class WebPlatform final : public LivePlatform<WebPlatform> {
@@ -89,7 +89,8 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
     const double now = emscripten_get_now();
     double slot = chroma_web_last_frame_time() + interval - interval / 4;
     if (slot <= now) slot += (std::floor((now - slot) / interval) + 1) * interval;
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(slot - now));
+    const std::chrono::duration<double, std::milli> until_slot(slot - now);
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(until_slot);
   }
 
   // Takes the keys the page has queued. While none came, gives the browser its turn until
