@@ -24,7 +24,7 @@ LAYERS = [
     {"render": {"state", "platform", "patterns", "video", "palette"}},
     {"screens": {"state", "platform", "video", "palette"}},
     {"record": {"platform", "video"}},
-    {"backend": {"platform", "video", "record"},
+    {"backend": {"platform", "video", "render", "record"},
      "ffmpeg": {"record"}},
     {"window": {"platform", "video", "render", "record", "backend"},
      "terminal": {"platform", "video", "record", "backend"},

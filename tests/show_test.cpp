@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,10 +15,13 @@
 #include "patterns/pattern_color.h"
 #include "patterns/trig_tables.h"
 #include "platform/key_script.h"
+#include "platform/quit_request.h"
 #include "render/mirror_layouts.h"
 #include "render/render_texture.h"
 #include "render/show.h"
 #include "render/window_motion.h"
+#include "screens/pattern_screen.h"
+#include "screens/settings_screen.h"
 #include "shell/driver.h"
 #include "state/program_state.h"
 #include "state/random.h"
@@ -25,6 +29,7 @@
 #include "support/files.h"
 #include "support/png_reading.h"
 #include "support/run_program.h"
+#include "support/space_probe_platform.h"
 #include "video/screen_buffer.h"
 
 namespace chroma {
@@ -213,6 +218,50 @@ TEST_F(ShowTest, ChooseNextPatternKeepsASwitchedOnPatternForScreenKeys) {
   LastKey = 'x';
   ChooseNextPattern();
   EXPECT_EQ(Settings.Pattern, 3);
+}
+
+// [Space] -------------------------------------------------------------------------------------
+
+// Space read by a show ends the run: it becomes a quit request there, above every back end,
+// and a back end looking ahead sees it as ending the run while the show runs, never on the
+// text screens, which Space only closes.
+struct SpaceCase {
+  const char* what;
+  void (*run)();
+  const char* keys;
+  bool quits;
+  bool space_ends_meanwhile;
+  char last_key;
+};
+
+// Runs the case and exits 0 when all was as expected; what was seen goes to standard error.
+// A quit request lasts for the rest of a process, so this runs in a child process of its own.
+[[noreturn]] void RunSpaceCase(const SpaceCase& k) {
+  std::string error;
+  auto platform = std::make_unique<testing::SpaceProbePlatform>(*ParseKeyScript(k.keys, error));
+  const testing::SpaceProbePlatform& probe = *platform;
+  InstallPlatform(std::move(platform));
+  k.run();
+  const bool meanwhile = k.space_ends_meanwhile ? probe.space_ends > 0 && probe.space_keeps == 0
+                                                : probe.space_ends == 0 && probe.space_keeps > 0;
+  const bool after = KeyEndsTheRun(' ');
+  std::fprintf(stderr, "quit requested: %d, last key '%c', Space ending the run %d times and not %d times, after: %d\n",
+               QuitRequested() ? 1 : 0, LastKey, probe.space_ends, probe.space_keeps, after ? 1 : 0);
+  std::fflush(stderr);
+  std::_Exit(QuitRequested() == k.quits && LastKey == k.last_key && meanwhile && !after ? 0 : 1);
+}
+
+TEST_F(ShowTest, SpaceReadByAShowIsAQuitRequestAndSpaceOnAScreenIsNot) {
+  Settings.Timer = 5;
+  const SpaceCase cases[] = {
+      {"a show reading Space", &ShowPattern, " ", true, true, ' '},
+      {"a show reading x", &ShowPattern, "x", false, true, 'x'},
+      {"the settings screen closed by Space", &SettingsScreen, " ", false, false, 'q'},
+      {"the pattern screen closed by Space", &PatternScreen, " ", false, false, 'q'},
+  };
+  for (const SpaceCase& k : cases) {
+    EXPECT_EXIT(RunSpaceCase(k), ::testing::ExitedWithCode(0), "") << k.what;
+  }
 }
 
 // [whole runs] -------------------------------------------------------------------------------

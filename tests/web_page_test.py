@@ -8,6 +8,8 @@ CHECK is one of
               the native program's textures (written by tests/support/dump_textures)
   screenshot  the default page shows a non-black 4:3 picture with many colours
   keys        a typed O shows the settings screen, Space ends the run with the banner
+  space       Space during a show ends the run: the banner, and the text screen never drawn
+  frames      ?frames=N ends the run while the settings screen is open, as its refreshes count
 
 The browser is driven through its DevTools protocol over a pipe (--remote-debugging-pipe).
 Exits 77 (skipped) when Chromium or the built page is missing; under CI=true that fails.
@@ -231,8 +233,9 @@ def check_keys(browser, server):
     text = browser.wait_for("(() => { const t = UTF8ToString(Module._chroma_web_screen_text());"
                             " return t.includes('Chromaspindle Config') ? t : ''; })()", 60, "the settings screen")
     assert "The pattern is-" in text and "3" in text, text
-    size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
-    assert size == [640, 400], f"the canvas shows {size}, not the 640x400 text picture"
+    # The canvas follows at the page's next show, within a refresh.
+    size = "[document.getElementById('screen').width, document.getElementById('screen').height]"
+    browser.wait_for(f"JSON.stringify({size}) === '[640,400]'", 10, "the 640x400 text picture on the canvas")
     print("O: the settings screen")
     browser.type_key(" ", " ")  # closes the settings screen
     browser.wait_for("Module.chromaPage.timing.frames > 10 && UTF8ToString(Module._chroma_web_screen_text()) === ''",
@@ -245,10 +248,43 @@ def check_keys(browser, server):
     print("Space: the banner and the quotation")
 
 
+CONSOLE_SHOWN = ("(() => { const c = document.getElementById('console');"
+                 " return c.style.display === 'block' ? c.textContent : ''; })()")
+SCREEN_TEXT = "UTF8ToString(Module._chroma_web_screen_text())"
+
+
+def check_space(browser, server):
+    browser.navigate(server.url("?seed=5&Pattern=3&Quotes=Off"))
+    browser.wait_for("Module.chromaPage.timing.frames > 30", 120, "the show")
+    draws = browser.evaluate("Module.chromaPage.timing.frames")
+    browser.type_key(" ", " ")
+    console = browser.wait_for(CONSOLE_SHOWN, 60, "the banner")
+    assert console == "Chromaspindle v5\n\n", f"not the banner alone (Quotes:Off): {console!r}"
+    # The run ended as a quit: the text mode it leaves through was never drawn on the canvas.
+    size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
+    assert size == [320, 200], f"the canvas last showed {size}, not the show's 320x200 picture"
+    print(f"Space after {draws} pictures: the banner, the canvas left on the show's picture")
+
+
+def check_frames(browser, server):
+    # 600 frames are ten seconds of the show at the page's 60 a second: time to open the
+    # settings screen, which then uses up the rest at the text mode's 70 refreshes a second.
+    browser.navigate(server.url("?seed=5&Pattern=3&frames=600"))
+    browser.wait_for("Module.chromaPage.timing.frames > 5", 120, "the show")
+    browser.type_key("O", "O")
+    browser.wait_for(f"{SCREEN_TEXT}.includes('Chromaspindle Config')", 60, "the settings screen")
+    opened = time.monotonic()
+    assert not browser.evaluate(CONSOLE_SHOWN), "the run ended before the settings screen opened"
+    console = browser.wait_for(CONSOLE_SHOWN, 60, "the banner, with the settings screen left open")
+    assert console.startswith("Chromaspindle v5\n"), console
+    print(f"frames=600: the run ended {time.monotonic() - opened:.1f} s after the settings screen opened, "
+          "with no key typed")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
-    parser.add_argument("check", choices=["textures", "screenshot", "keys"])
+    parser.add_argument("check", choices=["textures", "screenshot", "keys", "space", "frames"])
     parser.add_argument("--dump-textures", help="the native dump_textures program")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     args = parser.parse_args()
@@ -264,6 +300,10 @@ def main():
             check_textures(browser, server, args.dump_textures)
         elif args.check == "screenshot":
             check_screenshot(browser, server)
+        elif args.check == "space":
+            check_space(browser, server)
+        elif args.check == "frames":
+            check_frames(browser, server)
         else:
             check_keys(browser, server)
     finally:

@@ -1,8 +1,10 @@
-// The back end of a display that runs in real time (window and terminal). Everything but
-// showing a frame and reading input is the same for both and lives here: the frame value
-// and the recorder (FrameTap), the keys received and not yet read, the waits that keep the
-// display up to date meanwhile, pacing, quit requests and the console lines held back while
-// the display is open.
+// The back end of a display that runs in real time (window, terminal, web page). Everything
+// but showing a frame and reading input is the same for all of them and lives here: the
+// frame value and the recorder (FrameTap), the keys received and not yet read, the waits
+// that keep the display up to date meanwhile, pacing, the refreshes of a text screen counted
+// as frames, quit requests and the console lines held back while the display is open. It
+// needs nothing but the standard library and the layers below, so a display on any system
+// can derive from it.
 //
 // `Display` derives from LivePlatform<Display> and provides, reached without dynamic
 // dispatch:
@@ -34,6 +36,7 @@
 #include "platform/platform.h"
 #include "platform/quit_request.h"
 #include "record/recorder.h"
+#include "render/show.h"
 #include "video/display_mode.h"
 #include "video/frame.h"
 
@@ -93,17 +96,11 @@ class LivePlatform : public Platform {
     return keys_.Waiting();
   }
 
-  // Space once a quit was requested; otherwise the next key, waiting for it. Space read
-  // while a show runs ends the run: it is a quit request from then on, so nothing more is
-  // drawn on the way out.
+  // Space once a quit was requested; otherwise the next key, waiting for it.
   char ReadKey() final {
     for (;;) {
       if (QuitRequested()) return ' ';
-      if (keys_.Waiting()) {
-        const char key = keys_.Pop();
-        if (key == ' ' && CurrentDisplayMode() == DisplayMode::Graphics) RequestQuit();
-        return key;
-      }
+      if (keys_.Waiting()) return keys_.Pop();
       WaitUntil(Clock::now() + std::chrono::seconds(1), true);
     }
   }
@@ -160,6 +157,10 @@ class LivePlatform : public Platform {
 
   FrameTap& Tap() { return tap_; }
   KeyQueue& Keys() { return keys_; }
+  // Whether the run is about to end: a quit was requested, or the next key waiting ends the
+  // run once the show reads it. A display that takes long to draw can stop drawing a frame
+  // nobody would see.
+  bool RunEnding() const { return QuitRequested() || (keys_.Waiting() && KeyEndsTheRun(keys_.Next())); }
   bool Stats() const { return stats_; }
   // --stats: the time from the end of one frame copy to the next, where nothing waited.
   std::vector<double>& ComposeTimes() { return compose_us_; }
@@ -219,8 +220,9 @@ class LivePlatform : public Platform {
     next_show_ = chosen ? *chosen : start_ + ((ended - start_) / show_interval_ + 1) * show_interval_;
   }
 
+  // Once the run is ending nothing more is shown: the display closes next.
   void ShowIfDue(Clock::time_point now) {
-    if (now >= next_show_ && Changed()) Show();
+    if (!QuitRequested() && now >= next_show_ && Changed()) Show();
   }
 
   void Pump(Clock::time_point until) {

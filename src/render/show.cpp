@@ -19,6 +19,16 @@ namespace {
 // A key was waiting when the last show's timer ran out, and waits for this show.
 bool KeyLeftWaiting = false;
 
+// A show is running: ShowPattern has not returned yet.
+bool ShowRunning = false;
+
+struct RunningShow {
+  RunningShow() { ShowRunning = true; }
+  ~RunningShow() { ShowRunning = false; }
+  RunningShow(const RunningShow&) = delete;
+  RunningShow& operator=(const RunningShow&) = delete;
+};
+
 // A quit request ends the show as Space does, at once and without a key being read.
 void EndOnQuit() {
   LastKey = ' ';
@@ -45,6 +55,7 @@ constexpr StartRange kStartRange[8][3] = {
 }  // namespace
 
 void ShowPattern() {
+  const RunningShow running;
   RenderTexture();
   if (QuitRequested()) return EndOnQuit();
   StepX = 1;
@@ -75,9 +86,14 @@ void ShowPattern() {
   // it always has, and the key would wait until the minute turns).
   const bool read = minute != target || (KeyLeftWaiting && key_waiting);
   KeyLeftWaiting = key_waiting && !read;
-  if (read) LastKey = ThePlatform().ReadKey();
+  if (read) {
+    LastKey = ThePlatform().ReadKey();
+    if (KeyEndsTheRun(LastKey)) RequestQuit();
+  }
   ChooseNextPattern();
 }
+
+bool KeyEndsTheRun(char key) { return ShowRunning && key == ' '; }
 
 void ChooseNextPattern() {
   const bool screen_key = LastKey == 'O' || LastKey == 'o' || LastKey == 'P' || LastKey == 'p';

@@ -14,7 +14,6 @@
 #include "terminal/color_depth.h"
 #include "terminal/terminal_mode.h"
 #include "terminal/terminal_platform_impl.h"
-#include "video/display_mode.h"
 
 namespace chroma {
 
@@ -65,10 +64,9 @@ bool TerminalPlatform::Open(std::string& error) {
 }
 
 bool TerminalPlatform::Ending() {
-  // A quit request, or Space typed while a show runs, which ends the run.
-  if (!QuitRequested() && !(CurrentDisplayMode() == DisplayMode::Graphics && Keys().Waiting() && Keys().Next() == ' ')) {
-    return false;
-  }
+  if (!RunEnding()) return false;
+  // A frame left half written cannot be finished: the run ends now, without waiting for the
+  // show to read the key that ends it.
   RequestQuit();
   return true;
 }
@@ -113,8 +111,6 @@ bool TerminalPlatform::Redraw() {
 }
 
 std::optional<PaceClock::time_point> TerminalPlatform::Present(const Frame& frame) {
-  // Once the run is ending nothing more is drawn: the restore comes next.
-  if (abandoned_ || QuitRequested()) return std::nullopt;
   if (resized_) {
     size_ = QueryTerminalSize(kOutputFd);
     resized_ = false;

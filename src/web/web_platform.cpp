@@ -2,21 +2,25 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <utility>
 #include <vector>
 
-#include "backend/frame_tap.h"
-#include "backend/key_queue.h"
-#include "backend/pacing.h"  // kTextRefreshRate
-#include "backend/wall_clock.h"
-#include "platform/quit_request.h"
+#include "backend/live_platform.h"
+#include "backend/pacing.h"
 #include "video/display_mode.h"
 #include "video/frame.h"
 #include "video/text_picture.h"
 #include "web/web_keys.h"
 
-// The page's side (src/web/page/page.js keeps the canvas, the key queue and the console).
+// The page's side (src/web/page/page.js keeps the canvas, the key queue and the console; the
+// console lines come through standard output and standard error).
 // Draws width x height RGBA pixels from memory into the canvas.
 EM_JS(void, chroma_web_draw, (const std::uint8_t* rgba, int width, int height), {
   Module.chromaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
@@ -31,9 +35,10 @@ EM_JS(int, chroma_web_next_key, (char* out, int capacity), {
 // Gives the browser its turn: returns at its next animation frame, or after `ms` at the
 // latest (a hidden page gets no animation frames).
 EM_ASYNC_JS(void, chroma_web_yield, (double ms), { await Module.chromaPage.yieldTurn(ms); });
-EM_JS(void, chroma_web_console_line, (int to_error, const char* text), {
-  Module.chromaPage.consoleLine(UTF8ToString(text), to_error !== 0);
-});
+// The time between two of the browser's animation frames, in ms, as the page measures it,
+// and the time of the last one (emscripten_get_now's clock).
+EM_JS(double, chroma_web_frame_interval, (), { return Module.chromaPage.frameInterval(); });
+EM_JS(double, chroma_web_last_frame_time, (), { return Module.chromaPage.lastFrameTime(); });
 EM_JS(void, chroma_web_closed, (), { Module.chromaPage.closed(); });
 // The shape the picture is shown at: 4:3 as on a monitor of the time, or square pixels.
 EM_JS(void, chroma_web_aspect, (int width, int height), { Module.chromaPage.aspect(width, height); });
@@ -42,114 +47,97 @@ namespace chroma {
 
 namespace {
 
-// The page's refresh: what the program paces its frames by is the browser's animation frame;
-// without one for this long (a hidden page) it goes on regardless.
-constexpr double kLongestFrameMs = 100.0;
-// Waits and key reads give the browser its turn at least this often.
-constexpr double kTurnMs = 1000.0 / 60.0;
+// A yield returns at the browser's next animation frame, or after this long at the latest:
+// a hidden page gets no animation frames, and the program goes on regardless.
+constexpr double kLongestYieldMs = 100.0;
+// The live back end's own grid of shows, which the page never uses: its shows follow the
+// browser's animation frames (Present).
+constexpr int kPageRate = 60;
 
-double NowMs() { return emscripten_get_now(); }
-
-class WebPlatform final : public Platform {
+class WebPlatform final : public LivePlatform<WebPlatform> {
  public:
-  explicit WebPlatform(const Options& options, std::unique_ptr<Recorder> recorder)
-      : tap_(options, std::move(recorder)) {
+  WebPlatform(const Options& options, std::unique_ptr<Recorder> recorder)
+      : LivePlatform(options, std::move(recorder)) {
     rgba_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight * 4);
     text_indexes_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-    start_ms_ = NowMs();
-    last_turn_ms_ = start_ms_;
+    // A frame copy waits for its show, in time for the browser's next animation frame.
+    SetPace(true, PerSecond(kPageRate));
+    Opened();
   }
-
-  void ModeChanged() override { tap_.RecordTextScreen(Seconds()); }
-
-  // One frame a page refresh: draw it, then wait for the browser's next frame.
-  void PresentFrame() override {
-    tap_.RecordFrame(Seconds());
-    if (QuitRequested()) return;
-    Turn(kLongestFrameMs);
-  }
-
-  void WaitRetrace() override {
-    if (QuitRequested()) return;
-    WaitUntil(NextTextRefreshMs(), false);
-    tap_.RecordTextScreen(Seconds());
-  }
-
-  void Refresh() override {
-    tap_.MarkPixelsChanged();
-    TurnIfDue();
-  }
-
-  bool KeyPressed() override {
-    TakeKeys();
-    if (!keys_.Waiting()) TurnIfDue();
-    return keys_.Waiting();
-  }
-
-  // Space once a quit was requested; otherwise the next key, waiting for it.
-  char ReadKey() override {
-    for (;;) {
-      if (QuitRequested()) return ' ';
-      if (keys_.Waiting()) return keys_.Pop();
-      WaitUntil(NowMs() + 1000.0, true);
-    }
-  }
-
-  int CurrentMinute() override { return LocalMinute(); }
-  std::uint64_t ClockSeed() override { return ClockSeedNow(); }
-
-  void Wait(unsigned ms) override {
-    if (QuitRequested()) return;
-    if (ms == 0) {
-      TurnIfDue();
-      return;
-    }
-    WaitUntil(NowMs() + ms, false);
-    tap_.RecordTextScreen(Seconds());
-  }
-
-  void WriteLine(OutputStream stream, std::string_view line) override {
-    const std::string text(line);
-    chroma_web_console_line(stream == OutputStream::Err ? 1 : 0, text.c_str());
-  }
-
-  bool Close() override {
-    const bool ok = tap_.Finish();
-    chroma_web_closed();
-    return ok;
-  }
+  ~WebPlatform() override { CloseDisplay(); }
 
  private:
-  FrameTap tap_;
-  KeyQueue keys_;
+  friend class LivePlatform<WebPlatform>;
+
   std::vector<std::uint8_t> rgba_;
   std::vector<std::uint8_t> text_indexes_;
-  double start_ms_ = 0;
-  double last_turn_ms_ = 0;
-  std::uint64_t drawn_captures_ = 0;  // the frame capture the canvas shows
-  bool drawn_once_ = false;
+  bool open_ = true;
+  double last_turn_ms_ = emscripten_get_now();  // when the browser last had its turn
 
-  double Seconds() const { return (NowMs() - start_ms_) / 1000.0; }
+  // The display's side of the live back end.
+  // The canvas keeps what was drawn in it, whatever the page does.
+  bool Redraw() const { return false; }
 
-  double NextTextRefreshMs() const {
-    const double period = 1000.0 / kTextRefreshRate;
-    const double since = NowMs() - start_ms_;
-    return start_ms_ + (static_cast<double>(static_cast<long long>(since / period)) + 1) * period;
+  // Draws the frame; the browser shows it at its next animation frame. The next show comes
+  // at the next slot, a quarter of a refresh before one of the browser's animation frames
+  // (counted on from the last one the page saw), so that each show is drawn in time for the
+  // animation frame after it and a frame copy waits for that one, as a window's waits for the
+  // vertical blank.
+  std::optional<Clock::time_point> Present(const Frame& frame) {
+    DrawCanvas(frame);
+    const double interval = chroma_web_frame_interval();
+    const double now = emscripten_get_now();
+    double slot = chroma_web_last_frame_time() + interval - interval / 4;
+    if (slot <= now) slot += (std::floor((now - slot) / interval) + 1) * interval;
+    const std::chrono::duration<double, std::milli> until_slot(slot - now);
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(until_slot);
   }
 
-  void TakeKeys() {
-    std::array<char, 64> name{};
-    while (chroma_web_next_key(name.data(), static_cast<int>(name.size())) != 0) {
-      AppendKeyName(name.data(), keys_.Incoming());
+  // Takes the keys the page has queued. While none came, gives the browser its turn until
+  // `until` (or its next animation frame, which may come sooner); with `until` already past,
+  // only when it has had none for an animation frame, so the page keeps going while a
+  // texture renders.
+  void ReadInput(Clock::time_point until) {
+    if (TakeKeys()) return;
+    const double left_ms = std::chrono::duration<double, std::milli>(until - Clock::now()).count();
+    if (left_ms > 0) {
+      Yield(std::min(left_ms, kLongestYieldMs));
+    } else if (emscripten_get_now() - last_turn_ms_ >= chroma_web_frame_interval()) {
+      Yield(kLongestYieldMs);
     }
   }
 
-  // The current frame into the canvas, through its colour table, when it changed.
-  void Draw() {
-    if (drawn_once_ && !tap_.Stale() && tap_.Captures() == drawn_captures_) return;
-    const Frame& frame = tap_.CurrentFrame();
-    drawn_captures_ = tap_.Captures();
-    drawn_once_ = true;
+  void CloseDisplay() {
+    if (!std::exchange(open_, false)) return;
+    chroma_web_closed();
+  }
+
+  void PrintStats(double seconds) {
+    const auto frames = static_cast<unsigned long long>(Tap().Frames());
+    std::fprintf(stderr, "chromaspindle: frames shown: %llu in %.1f s (%.1f a second)\n", frames, seconds,
+                 seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  }
+
+  // Gives the browser its turn until its next animation frame, or `ms` at the latest.
+  void Yield(double ms) {
+    chroma_web_yield(ms);
+    last_turn_ms_ = emscripten_get_now();
+    TakeKeys();
+  }
+
+  // Whether a key came.
+  bool TakeKeys() {
+    const std::size_t before = Keys().Incoming().size();
+    std::array<char, 64> name{};
+    while (chroma_web_next_key(name.data(), static_cast<int>(name.size())) != 0) {
+      AppendKeyName(name.data(), Keys().Incoming());
+    }
+    return Keys().Incoming().size() != before;
+  }
+
+  // The picture into the page's canvas: the frame's colour indexes through its colour table
+  // as RGBA, 320x200 or, for a text screen, the 640x400 text picture.
+  void DrawCanvas(const Frame& frame) {
     const std::uint8_t* indexes = frame.pixels.data();
     int width = kScreenWidth;
     int height = kScreenHeight;
@@ -167,33 +155,6 @@ class WebPlatform final : public Platform {
     auto* out = reinterpret_cast<std::uint32_t*>(rgba_.data());
     for (int i = 0; i < width * height; ++i) out[i] = lookup[indexes[i]];
     chroma_web_draw(rgba_.data(), width, height);
-  }
-
-  // Shows what changed and lets the browser run until its next frame (or `longest_ms`).
-  void Turn(double longest_ms) {
-    Draw();
-    chroma_web_yield(longest_ms);
-    last_turn_ms_ = NowMs();
-    TakeKeys();
-  }
-
-  void TurnIfDue() {
-    if (NowMs() - last_turn_ms_ >= kTurnMs) Turn(kLongestFrameMs);
-  }
-
-  // Waits until `deadline_ms`, showing changes at each page frame; returns at once on a quit
-  // request, and when a key arrives if `until_key`.
-  void WaitUntil(double deadline_ms, bool until_key) {
-    for (;;) {
-      TakeKeys();
-      if (QuitRequested() || (until_key && keys_.Waiting())) return;
-      const double now = NowMs();
-      if (now >= deadline_ms) return;
-      Draw();
-      const double left = deadline_ms - now;
-      chroma_web_yield(left < kLongestFrameMs ? left : kLongestFrameMs);
-      last_turn_ms_ = NowMs();
-    }
   }
 };
 

@@ -68,13 +68,18 @@ const context = canvas.getContext("2d", { alpha: false });
 const consoleText = document.getElementById("console");
 
 // Frame timing: pictures drawn, the program's time on the main thread between its turns
-// (busyMs over turns), and the browser's frame intervals (the last 600).
-const timing = { frames: 0, turns: 0, busyMs: 0, turnStart: 0, intervals: [] };
+// (busyMs over turns), the browser's frame intervals (the last 600) and the display's refresh
+// interval taken from them (their median, so that a frame the page missed does not count).
+const timing = { frames: 0, turns: 0, busyMs: 0, turnStart: 0, intervals: [], refreshMs: 1000 / 60 };
 let lastFrameTime = 0;
+let intervalsMeasured = 0;
 function countFrame(now) {
   if (lastFrameTime !== 0) {
     timing.intervals.push(now - lastFrameTime);
     if (timing.intervals.length > 600) timing.intervals.shift();
+    if (++intervalsMeasured % 30 === 0) {
+      timing.refreshMs = [...timing.intervals].sort((a, b) => a - b)[timing.intervals.length >> 1];
+    }
   }
   lastFrameTime = now;
   requestAnimationFrame(countFrame);
@@ -105,6 +110,13 @@ var Module = {
         requestAnimationFrame(finish);
       });
       timing.turnStart = performance.now();
+    },
+    // The time between two animation frames, in ms, and the time of the last one.
+    frameInterval() {
+      return timing.refreshMs;
+    },
+    lastFrameTime() {
+      return lastFrameTime;
     },
     draw(rgba, width, height) {
       ++timing.frames;
