@@ -29,6 +29,7 @@ struct Options {
   bool square_pixels = false;                // --aspect=square (default 4:3)
   bool fullscreen = false;                   // --fullscreen
   bool stats = false;                        // --stats
+  bool calm = false;                         // --calm: what is shown flashes within the limits
   // Recording: size, length and rate.
   int record_scale = 0;                      // --record-scale=N; 0: the format's default
   std::optional<double> duration;            // --duration=SECONDS: Space after this long

@@ -131,6 +131,8 @@ constexpr OptionRow kOptions[] = {
      .accepted = "square or 4:3", .read = ReadAspect},
     {.name = "fps", .value = "N", .help = "frame-rate cap (0: none; default: the display's)",
      .accepted = "a whole number 0..1000 (0: no cap)", .read = ReadSmall<&Options::fps, 0, 1000>},
+    {.name = "calm", .help = "limit flashing to at most 3 flashes a second",
+     .read = ReadFlag<&Options::calm>},
     {.name = "record",
      .value = "DIR/|FILE.gif|FILE.y4m|-\nFILE.png\nFILE.mp4|FILE.webm|FILE.mkv",
      .help = "record every frame shown\n"
