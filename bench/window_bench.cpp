@@ -88,6 +88,71 @@ void BM_CaptureExpandUpload(benchmark::State& state) {
   SDL_Quit();
 }
 BENCHMARK(BM_CaptureExpandUpload)->Unit(benchmark::kMicrosecond);
+
+// The window's whole present of a graphics frame into a window of the given size, with SDL's
+// software renderer (what the window uses without a GPU): the picture expanded, uploaded and
+// drawn letterboxed at 4:3, then presented (vsync off). Sizes: scale 1, scale 2, and a
+// full-HD window, where the picture is 1440x1080 (4.5 times the source across).
+void BM_PresentPicture(benchmark::State& state) {
+  const int out_width = static_cast<int>(state.range(0));
+  const int out_height = static_cast<int>(state.range(1));
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, out_width, out_height, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, 320, 200)
+                                  : nullptr;
+  if (texture == nullptr) {
+    state.SkipWithError(SDL_GetError());
+  } else {
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    state.SetLabel(SDL_GetCurrentVideoDriver());
+    FillScreen();
+    auto frame = std::make_unique<Frame>();
+    chroma::CaptureFrame(*frame);
+    chroma::ColorLookup lookup{};
+    chroma::BuildColorLookup(frame->colors, lookup);
+    for (auto _ : state) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        chroma::ExpandPicture(frame->pixels.data(), 320, 200, lookup, pixels, pitch);
+        SDL_UnlockTexture(texture);
+      }
+      int w = 0;
+      int h = 0;
+      SDL_GetRendererOutputSize(renderer, &w, &h);
+      SDL_Rect target{0, 0, w, h};
+      if (w * 3 > h * 4) {
+        target.w = h * 4 / 3;
+      } else {
+        target.h = w * 3 / 4;
+      }
+      target.x = (w - target.w) / 2;
+      target.y = (h - target.h) / 2;
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      if (target.x > 0) {
+        const SDL_Rect bars[2] = {{0, 0, target.x, h}, {target.x + target.w, 0, w - target.x - target.w, h}};
+        SDL_RenderFillRects(renderer, bars, 2);
+      }
+      SDL_RenderCopy(renderer, texture, nullptr, &target);
+      SDL_RenderPresent(renderer);
+    }
+  }
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+BENCHMARK(BM_PresentPicture)->Args({320, 240})->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 #endif
 
 // A text screen drawn with the font into 640x400 indexes.
