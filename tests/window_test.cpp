@@ -217,9 +217,10 @@ void ExpectFourToThree(const Box& box) {
       << box.Width() << "x" << box.Height() << " at " << box.left << "," << box.top;
 }
 
-// A text screen as the PC's text mode draws it: mostly black background, and in the second
-// text row (the closing frame line "╚═…═╝") a pixel row lit without a gap across nearly the
-// whole width of the picture.
+// A text screen as the PC's text mode draws it: mostly black background, and in the first
+// two text rows (the frame lines "╔═…═╗" and "╚═…═╝" around the title) a pixel row lit
+// across three quarters of the picture's width or more. (A 320x240 window shows only some
+// of the font's rows: there the line above the title is shown, the one below it is not.)
 bool LooksLikeSettingsScreen(const Picture& p, const Box& picture) {
   std::size_t lit = 0;
   for (int y = picture.top; y <= picture.bottom; ++y) {
@@ -227,15 +228,12 @@ bool LooksLikeSettingsScreen(const Picture& p, const Box& picture) {
   }
   const double area = static_cast<double>(picture.Width()) * picture.Height();
   if (static_cast<double>(lit) > 0.4 * area) return false;
-  const int row_top = picture.top + picture.Height() / 25;
+  const int row_top = picture.top;
   const int row_bottom = picture.top + 2 * picture.Height() / 25;
   for (int y = row_top; y < row_bottom; ++y) {
-    int run = 0, longest = 0;
-    for (int x = picture.left; x <= picture.right; ++x) {
-      run = p.Lit(x, y) ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    if (longest >= picture.Width() * 9 / 10) return true;
+    int lit_in_row = 0;
+    for (int x = picture.left; x <= picture.right; ++x) lit_in_row += p.Lit(x, y) ? 1 : 0;
+    if (lit_in_row >= picture.Width() * 3 / 4) return true;
   }
   return false;
 }
