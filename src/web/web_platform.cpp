@@ -14,6 +14,7 @@
 #include "video/display_mode.h"
 #include "video/frame.h"
 #include "video/text_picture.h"
+#include "web/canvas_picture.h"
 #include "web/web_keys.h"
 
 // The page's side (src/web/page/page.js keeps the canvas, the key queue and the console).
@@ -146,27 +147,13 @@ class WebPlatform final : public Platform {
 
   // The current frame into the canvas, through its colour table, when it changed.
   void Draw() {
-    if (drawn_once_ && !tap_.Stale() && tap_.Captures() == drawn_captures_) return;
+    if (drawn_once_ && !tap_.Stale() && tap_.Captures() == drawn_captures_ && !CanvasResized()) return;
     const Frame& frame = tap_.CurrentFrame();
     drawn_captures_ = tap_.Captures();
     drawn_once_ = true;
-    const std::uint8_t* indexes = frame.pixels.data();
-    int width = kScreenWidth;
-    int height = kScreenHeight;
-    if (frame.mode == DisplayMode::Text) {
-      DrawTextPicture(frame, text_indexes_.data());
-      indexes = text_indexes_.data();
-      width = kTextPictureWidth;
-      height = kTextPictureHeight;
-    }
-    std::array<std::uint32_t, 256> lookup{};
-    for (std::size_t i = 0; i < lookup.size(); ++i) {
-      const Rgb c = frame.colors[i];
-      lookup[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;  // RGBA in memory
-    }
-    auto* out = reinterpret_cast<std::uint32_t*>(rgba_.data());
-    for (int i = 0; i < width * height; ++i) out[i] = lookup[indexes[i]];
-    chroma_web_draw(rgba_.data(), width, height);
+    // At the canvas's size in device pixels, drawn 1:1 (web/canvas_picture.h).
+    const CanvasSize size = DrawCanvasPicture(frame, text_indexes_, rgba_);
+    chroma_web_draw(rgba_.data(), size.width, size.height);
   }
 
   // Shows what changed and lets the browser run until its next frame (or `longest_ms`).
