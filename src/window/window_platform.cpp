@@ -155,7 +155,8 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   void CloseDisplay();
   void PrintStats(double seconds);
 
-  // The parts of Open, each false with `error` set; Open then shuts down what they started.
+  // The parts of Open. Those that can fail return false with `error` set, and Open then
+  // shuts down whatever was started.
   void SetHints();
   bool StartVideo(std::string& error);
   void PaceByTheDisplay();
@@ -492,7 +493,7 @@ void WindowPlatform::PrintStats(double seconds) {
   const std::uint64_t frames = Tap().Frames();
   std::fprintf(stderr,
                "chromaspindle: frames shown: %llu in %.1f s (%.1f a second), presents: %llu, renderer: %s, vsync: %s, "
-               "compose median: %.1f us, expand and upload median: %.1f us\n",
+               "compose median: %.1f us, expand, upload and copy median: %.1f us\n",
                static_cast<unsigned long long>(frames), seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0,
                static_cast<unsigned long long>(presents_), renderer_name_.c_str(), vsync_ ? "yes" : "no",
                Median(ComposeTimes()), Median(show_us_));
