@@ -53,7 +53,7 @@ CanvasSize DrawCanvasPicture(const Frame& frame, std::vector<std::uint8_t>& text
   rgba.resize(pixels * 4);
   auto* out = reinterpret_cast<std::uint32_t*>(rgba.data());
   const std::size_t stride = static_cast<std::size_t>(size.width);
-  PictureScaler scaler;
+  static PictureScaler scaler;  // keeps its column map while the size stays
   scaler.Draw(indexes, width, height, out + static_cast<std::size_t>(place.y) * stride + static_cast<std::size_t>(place.x),
               place.width, place.height, stride, [&lookup](std::uint8_t index) { return lookup[index]; });
   // The bars, opaque black: the rows above and below the picture, or its margins left and right.
