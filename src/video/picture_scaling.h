@@ -44,6 +44,10 @@ class PictureScaler {
       }
       drawn = y;
       const std::uint8_t* row = source + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      if (out_width == width) {  // every column its own (SourceIndex(c, w, w) = c)
+        for (int c = 0; c < out_width; ++c) line[c] = pixel_of(row[c]);
+        continue;
+      }
       const std::uint16_t* column = columns_.data();
       for (int c = 0; c < out_width; ++c) line[c] = pixel_of(row[column[c]]);
     }
