@@ -3,14 +3,16 @@
 virtual X server (Xvfb) with a window this test creates (python3-xlib): --window-id (the
 space form a screensaver's preview passes) and $XSCREENSAVER_WINDOW get a 4:3 picture fitted
 into that window and nothing outside it, no window of the program's own is mapped, the
-window is neither moved nor resized nor asked for keys, a resize re-fits the picture, SIGTERM
-ends the run at once through the normal exit; --root paints the root window; a window
+window is neither moved nor resized nor asked for keys, a resize re-fits the picture, a 4:3
+window of 320x240 or 640x480 shows pixel for pixel a frame that the run's own recording at
+that scale holds, SIGTERM ends the run at once through the normal exit; --root paints the root window; a window
 destroyed under the picture, or the X server going away, ends the run (the latter also
 under the program's own window, with its recording completed).
 
 Usage: given_window_check.py PROGRAM. Exit status 77 when Xvfb or python3-xlib is missing (under CI=true: 1)."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -21,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "sup
 from checks import check, finish, missing, start_server  # noqa: E402
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageChops
     from Xlib import X, display as xdisplay
     from Xlib.error import ConnectionClosedError
 except ImportError as absent:
@@ -192,6 +194,48 @@ def check_given_window(screen, display, how):
         screen.x.sync()
 
 
+def mismatches(shot, frame):
+    """How many pixels of two pictures of one size differ in any channel."""
+    red, green, blue = ImageChops.difference(shot, frame).split()
+    return shot.width * shot.height - ImageChops.lighter(ImageChops.lighter(red, green), blue).histogram()[0]
+
+
+def check_recorded_pixels(screen, display, scale):
+    """A 4:3 window of scale times 320x240 shows what a recording of that scale holds: the
+    same rows repeated (0, 5, 10, ... at scale 1) in the same colours. The palette moves every
+    frame, so each screenshot is compared with every frame the run recorded."""
+    w, h = 320 * scale, 240 * scale
+    window = screen.make_window(0, 0, w, h)
+    frames = tempfile.mkdtemp(prefix="chroma-given-frames-")
+    run = Run("pixels", ["--window-id", hex(window.id), "--seed=5", "Pattern:17", "Mirror:1", "Quotes:Off",
+                         f"--record={frames}/", f"--record-scale={scale}"], environment(display))
+    try:
+        _, shot = wait_for_fit(screen, window, w, h)
+        check(shot is not None, f"scale {scale}: the picture is shown {run.text(run.err)}")
+        time.sleep(0.5)
+        shots = []
+        for _ in range(3):
+            shots.append(screen.picture(window, 0, 0, w, h))
+            time.sleep(0.1)
+        run.process.send_signal(signal.SIGTERM)
+        check(run.wait(10) == 0, f"scale {scale}: SIGTERM ends the run with status 0")
+        names = sorted(os.listdir(frames))
+        best = [w * h] * len(shots)
+        for name in names:
+            frame = Image.open(os.path.join(frames, name)).convert("RGB")
+            if frame.size != (w, h):
+                continue
+            best = [min(b, mismatches(s, frame)) for b, s in zip(best, shots)]
+        check(names and best == [0] * len(shots),
+              f"scale {scale}: each screenshot equals one of the {len(names)} recorded frames "
+              f"(pixels differing from the nearest: {best})")
+    finally:
+        run.stop()
+        shutil.rmtree(frames, ignore_errors=True)
+        window.destroy()
+        screen.x.sync()
+
+
 def check_root(screen, display):
     before = screen.mapped_top_levels()
     run = Run("--root", ["-root", "Quotes:Off"], environment(display))
@@ -277,6 +321,8 @@ def main():
         screen = Screen(display)
         check_given_window(screen, display, "--window-id")
         check_given_window(screen, display, "XSCREENSAVER_WINDOW")
+        for scale in (1, 2):
+            check_recorded_pixels(screen, display, scale)
         check_root(screen, display)
         check_window_destroyed(screen, display)
     finally:

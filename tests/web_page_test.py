@@ -6,7 +6,9 @@
 CHECK is one of
   textures    index.html?textures&report: the hashes the page POSTs to /report equal those of
               the native program's textures (written by tests/support/dump_textures)
-  screenshot  the default page shows a non-black 4:3 picture with many colours
+  screenshot  the default page shows a non-black 4:3 picture with many colours in black bars,
+              drawn 1:1 into a canvas of the page's device pixels (devicePixelRatio 1.25),
+              repeating the rows and columns that every surface repeats
   keys        a typed O shows the settings screen, Space ends the run with the banner
   space       Space during a show ends the run: the banner, and the text screen never drawn
   frames      ?frames=N ends the run while the settings screen is open, as its refreshes count
@@ -75,7 +77,7 @@ class Server:
 class Browser:
     """Headless Chromium with one page, driven through the DevTools protocol over fds 3 and 4."""
 
-    def __init__(self, chromium, width=1024, height=768):
+    def __init__(self, chromium, width=1024, height=768, scale_factor=None):
         self.profile = tempfile.mkdtemp(prefix="chroma-web-")
         to_browser_read, self.to_browser = os.pipe()
         self.from_browser, from_browser_write = os.pipe()
@@ -83,6 +85,8 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={self.profile}", "--remote-debugging-pipe",
                 f"--window-size={width},{height}", "about:blank"]
+        if scale_factor is not None:
+            args.insert(1, f"--force-device-scale-factor={scale_factor}")
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to run its sandbox as root
 
@@ -202,28 +206,69 @@ def picture_of(png):
     return Image.open(io.BytesIO(png)).convert("RGB")
 
 
+def letterbox(width, height):
+    """The 4:3 picture's place on a width x height surface, as the program puts it."""
+    if width * 3 > height * 4:
+        w, h = height * 4 // 3, height
+    else:
+        w, h = width, width * 3 // 4
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def source_index(r, out, source):
+    """The source row (or column) that output row r of out shows: floor(r * source / out)."""
+    return r * source // out
+
+
+def repeats_of(lines):
+    """For each line after the first, whether it equals the line before."""
+    return [lines[i] == lines[i - 1] for i in range(1, len(lines))]
+
+
+def check_repeats(lines, source, what):
+    """The picture's lines (rows or columns, bytes each) repeat exactly where the shared map
+    repeats a source line; where the map moves on they differ (nearly always: two neighbouring
+    lines of a kaleidoscope are rarely the same)."""
+    out = len(lines)
+    repeats = repeats_of(lines)
+    mapped = [source_index(i, out, source) == source_index(i - 1, out, source) for i in range(1, out)]
+    wrong = [i + 1 for i, (got, want) in enumerate(zip(repeats, mapped)) if want and not got]
+    assert not wrong, f"{what} {wrong[:10]} differ from the {what} before, which show the same source line"
+    moved = [got for got, want in zip(repeats, mapped) if not want]
+    alike = sum(moved)
+    assert alike <= len(moved) // 20, f"{alike} of {len(moved)} {what} equal the one before where the map moves on"
+    print(f"{out} {what}: repeated where floor(r * {source} / {out}) repeats ({alike} neighbours alike elsewhere)")
+
+
 def check_screenshot(browser, server):
     browser.navigate(server.url("?seed=5&Pattern=17&Mirror=1"))
     # The first texture is drawn and the show runs once frames are counted by the page.
     browser.wait_for("Module.chromaPage.timing.frames > 30", 120, "30 frames of the show")
-    rect = browser.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-                            " return [r.left, r.top, r.width, r.height]; })()")
-    left, top, width, height = rect
-    assert abs(width / height - 4 / 3) < 0.01, f"the picture is {width}x{height}, not 4:3"
+    canvas, device, ratio = browser.evaluate(
+        "(() => { const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
+        " return [[c.width, c.height], [Math.round(r.width * devicePixelRatio), Math.round(r.height * devicePixelRatio)],"
+        " devicePixelRatio]; })()")
+    assert canvas == device, f"the canvas holds {canvas} pixels for the {device} device pixels it covers"
     image = picture_of(browser.screenshot())
-    box = (round(left) + 1, round(top) + 1, round(left + width) - 1, round(top + height) - 1)
-    picture = image.crop(box)
+    assert list(image.size) == device, f"the screenshot is {image.size}, the page {device} device pixels"
+    left, top, width, height = letterbox(*device)
+    print(f"page {device[0]}x{device[1]} device pixels (ratio {ratio}), picture {width}x{height} at ({left}, {top})")
+    picture = image.crop((left, top, left + width, top + height))
     colours = picture.getcolors(maxcolors=1 << 20)
     black = sum(n for n, c in colours if c == (0, 0, 0))
     total = picture.width * picture.height
-    print(f"picture {width:.0f}x{height:.0f} at ({left:.0f}, {top:.0f}), {len(colours)} colours, "
-          f"{100 * black / total:.1f}% black")
+    print(f"{len(colours)} colours, {100 * black / total:.1f}% black")
     assert len(colours) >= 64, f"only {len(colours)} colours"
     assert black < total / 2, "the picture is mostly black"
-    # Outside the picture the page is black (letterboxing).
-    outside = image.crop((0, 0, image.width, max(1, round(top)))) if top >= 1 else \
-        image.crop((0, 0, max(1, round(left)), image.height))
+    # Outside the picture the page is black (letterboxing), up to the picture's first pixel.
+    outside = image.crop((0, 0, left, image.height)) if left > 0 else image.crop((0, 0, image.width, top))
+    assert outside.width > 0 and outside.height > 0, "no bars on a page not of the picture's shape"
     assert set(c for _, c in outside.getcolors(maxcolors=1 << 20)) == {(0, 0, 0)}, "the bars are not black"
+    data = picture.tobytes()
+    rows = [data[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+    check_repeats(rows, 200, "rows")
+    columns = [picture.crop((x, 0, x + 1, height)).tobytes() for x in range(width)]
+    check_repeats(columns, 320, "columns")
 
 
 def check_keys(browser, server):
@@ -233,9 +278,11 @@ def check_keys(browser, server):
     text = browser.wait_for("(() => { const t = UTF8ToString(Module._chroma_web_screen_text());"
                             " return t.includes('Chromaspindle Config') ? t : ''; })()", 60, "the settings screen")
     assert "The pattern is-" in text and "3" in text, text
-    # The canvas follows at the page's next show, within a refresh.
+    # The canvas follows at the page's next show, within a refresh, at the page's device size.
+    device = browser.evaluate("[innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]")
     size = "[document.getElementById('screen').width, document.getElementById('screen').height]"
-    browser.wait_for(f"JSON.stringify({size}) === '[640,400]'", 10, "the 640x400 text picture on the canvas")
+    browser.wait_for(f"JSON.stringify({size}) === JSON.stringify({json.dumps(device)})", 10,
+                     f"the text picture on the canvas at the page's {device} device pixels")
     print("O: the settings screen")
     browser.type_key(" ", " ")  # closes the settings screen
     browser.wait_for("Module.chromaPage.timing.frames > 10 && UTF8ToString(Module._chroma_web_screen_text()) === ''",
@@ -294,7 +341,8 @@ def main():
     if not (site / "chromaspindle.wasm").exists():
         missing(f"no web page built in {site} (scripts/web.sh; needs Debian's emscripten)")
     server = Server(site)
-    browser = Browser(args.chromium)
+    # The picture check: a page neither 4:3 nor of whole CSS pixels per device pixel.
+    browser = Browser(args.chromium, 800, 560, 1.25) if args.check == "screenshot" else Browser(args.chromium)
     try:
         if args.check == "textures":
             check_textures(browser, server, args.dump_textures)

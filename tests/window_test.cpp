@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "render/program_icon.h"
 #include "support/banner.h"
 #include "support/files.h"
+#include "support/png_reading.h"
 #include "support/run_program.h"
 #include "support/required_tool.h"
 
@@ -218,9 +220,10 @@ void ExpectFourToThree(const Box& box) {
       << box.Width() << "x" << box.Height() << " at " << box.left << "," << box.top;
 }
 
-// A text screen as the PC's text mode draws it: mostly black background, and in the second
-// text row (the closing frame line "╚═…═╝") a pixel row lit without a gap across nearly the
-// whole width of the picture.
+// A text screen as the PC's text mode draws it: mostly black background, and in the first
+// two text rows (the frame lines "╔═…═╗" and "╚═…═╝" around the title) a pixel row lit
+// across three quarters of the picture's width or more. (A 320x240 window shows only some
+// of the font's rows: there the line above the title is shown, the one below it is not.)
 bool LooksLikeSettingsScreen(const Picture& p, const Box& picture) {
   std::size_t lit = 0;
   for (int y = picture.top; y <= picture.bottom; ++y) {
@@ -228,15 +231,12 @@ bool LooksLikeSettingsScreen(const Picture& p, const Box& picture) {
   }
   const double area = static_cast<double>(picture.Width()) * picture.Height();
   if (static_cast<double>(lit) > 0.4 * area) return false;
-  const int row_top = picture.top + picture.Height() / 25;
+  const int row_top = picture.top;
   const int row_bottom = picture.top + 2 * picture.Height() / 25;
   for (int y = row_top; y < row_bottom; ++y) {
-    int run = 0, longest = 0;
-    for (int x = picture.left; x <= picture.right; ++x) {
-      run = p.Lit(x, y) ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    if (longest >= picture.Width() * 9 / 10) return true;
+    int lit_in_row = 0;
+    for (int x = picture.left; x <= picture.right; ++x) lit_in_row += p.Lit(x, y) ? 1 : 0;
+    if (lit_in_row >= picture.Width() * 3 / 4) return true;
   }
   return false;
 }
@@ -335,6 +335,76 @@ TEST_F(WindowTest, ShowsTheKaleidoscopeAt4To3LetterboxedWhenResized) {
 
   program_->Signal(SIGTERM);
   EXPECT_EQ(WaitForExit(5s), 0);
+}
+
+// How many pixels of the screenshot differ from the recorded frame's colours; stops counting
+// past `enough`. A frame of another size differs everywhere.
+long long Mismatches(const Picture& shot, const chroma::testing::PngImage& frame, long long enough) {
+  if (static_cast<int>(frame.width) != shot.width || static_cast<int>(frame.height) != shot.height) {
+    return static_cast<long long>(shot.width) * shot.height;
+  }
+  long long differ = 0;
+  for (std::size_t i = 0; i < frame.indexes.size() && differ <= enough; ++i) {
+    const chroma::Rgb c = frame.palette.at(frame.indexes[i]);
+    differ += shot.rgb[i * 3] != c.r || shot.rgb[i * 3 + 1] != c.g || shot.rgb[i * 3 + 2] != c.b;
+  }
+  return differ;
+}
+
+// The window at 4:3 shows, pixel for pixel, what a recording of the same size holds: the same
+// rows repeated (0, 5, 10, ... at scale 1) and the same colours. The palette moves every frame,
+// so each screenshot is compared with every frame the run recorded and the nearest is taken.
+TEST_F(WindowTest, ShowsAt4To3ThePixelsOfItsOwnRecordingAtTheSameScale) {
+  struct Case {
+    int scale;
+    bool settings;  // the settings screen (640x400 text picture) instead of the show
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{2, true}}) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + (c.settings ? ", settings screen" : ""));
+    for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+      if (X("xdotool search --onlyvisible --name '^Chromaspindle$' 2>/dev/null").empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    const chroma::testing::TempDir frames;
+    const std::string scale = std::to_string(c.scale);
+    // With the text screens recorded the recording doubles everything: 640x480 at scale 1.
+    std::vector<std::string> arguments{"--display=window", "--scale=" + scale, "--seed=5", "Pattern:17", "Mirror:1",
+                                       "Quotes:Off", "--record=" + frames.Path() + "/"};
+    arguments.push_back(c.settings ? "--record-text" : "--record-scale=" + scale);
+    if (c.settings) arguments.push_back("--record-scale=" + std::to_string(c.scale / 2));
+    Start(arguments);
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty()) << StandardError();
+    std::this_thread::sleep_for(1s);  // the texture drawn, the show running
+    if (c.settings) {
+      ASSERT_TRUE(TypeOAndWaitForSettings(window).shown) << "no text screen appeared after O";
+    }
+    std::vector<Picture> shots;
+    for (int i = 0; i < 3; ++i) {
+      auto shot = Screenshot(window);
+      ASSERT_TRUE(shot.has_value());
+      ASSERT_EQ(shot->width, 320 * c.scale);
+      ASSERT_EQ(shot->height, 240 * c.scale);
+      shots.push_back(std::move(*shot));
+      std::this_thread::sleep_for(100ms);
+    }
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(WaitForExit(10s), 0) << StandardError();
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames.Path())) names.push_back(entry.path());
+    ASSERT_FALSE(names.empty());
+    std::vector<long long> best(shots.size(), 1LL << 40);
+    for (const std::string& name : names) {
+      const chroma::testing::PngImage frame = chroma::testing::ReadPng(name);
+      ASSERT_TRUE(frame.ok) << name;
+      for (std::size_t i = 0; i < shots.size(); ++i) best[i] = std::min(best[i], Mismatches(shots[i], frame, best[i]));
+    }
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      EXPECT_EQ(best[i], 0) << "screenshot " << i << ": the nearest of the " << names.size()
+                            << " recorded frames differs in " << best[i] << " pixels";
+    }
+  }
 }
 
 TEST_F(WindowTest, TypedOOpensTheSettingsScreenAndClosingTheWindowEndsWithTheBanner) {

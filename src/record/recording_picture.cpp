@@ -1,37 +1,22 @@
 #include "record/recording_picture.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "video/picture_scaling.h"
 #include "video/text_picture.h"
 
 namespace chroma {
 
 namespace {
 
-// Enlarges a width x height picture `zoom` times across into `out`, out_height rows high:
-// output row r shows source row r * height / out_height (nearest neighbour).
+// Enlarges a width x height picture `zoom` times across into `out`, out_height rows high,
+// through the mapping every surface shows: output row r shows source row
+// r * height / out_height, rounded down.
 void Enlarge(const std::uint8_t* source, int width, int height, int zoom, int out_height, std::uint8_t* out) {
-  const std::size_t out_width = static_cast<std::size_t>(width) * static_cast<std::size_t>(zoom);
-  int drawn = -1;  // the source row in the output row before
-  for (int r = 0; r < out_height; ++r) {
-    const int y = static_cast<int>(static_cast<std::int64_t>(r) * height / out_height);
-    std::uint8_t* target = out + static_cast<std::size_t>(r) * out_width;
-    if (y == drawn) {
-      std::memcpy(target, target - out_width, out_width);
-      continue;
-    }
-    drawn = y;
-    const std::uint8_t* row = source + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    if (zoom == 1) {
-      std::memcpy(target, row, static_cast<std::size_t>(width));
-      continue;
-    }
-    for (int x = 0; x < width; ++x) {
-      std::memset(target, row[x], static_cast<std::size_t>(zoom));
-      target += zoom;
-    }
-  }
+  static thread_local PictureScaler scaler;
+  const int out_width = width * zoom;
+  scaler.Draw(source, width, height, out, out_width, out_height, static_cast<std::size_t>(out_width),
+              [](std::uint8_t index) { return index; });
 }
 
 }  // namespace

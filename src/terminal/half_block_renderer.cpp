@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "terminal/terminal_colors.h"
+#include "video/picture_scaling.h"
 
 namespace chroma {
 
@@ -145,16 +146,18 @@ void LayOut(TerminalSize terminal, DisplayMode mode, bool square_pixels, Termina
   }
   const PictureLayout p = FitPicture(size, square_pixels);
   screen.picture = p;
+  // Each column and half row covers the pixels from the one it shows at every other surface
+  // (SourceIndex) to the next one's; at least that one pixel.
   const int half_rows = 2 * p.rows;
   for (int c = 0; c < p.columns; ++c) {
-    const int begin = c * kScreenWidth / p.columns;
-    const int end = std::max(begin + 1, (c + 1) * kScreenWidth / p.columns);
+    const int begin = SourceIndex(c, p.columns, kScreenWidth);
+    const int end = std::max(begin + 1, SourceIndex(c + 1, p.columns, kScreenWidth));
     screen.x_begin.push_back(static_cast<std::uint16_t>(begin));
     screen.x_end.push_back(static_cast<std::uint16_t>(end));
   }
   for (int h = 0; h < half_rows; ++h) {
-    const int begin = h * kScreenHeight / half_rows;
-    const int end = std::max(begin + 1, (h + 1) * kScreenHeight / half_rows);
+    const int begin = SourceIndex(h, half_rows, kScreenHeight);
+    const int end = std::max(begin + 1, SourceIndex(h + 1, half_rows, kScreenHeight));
     screen.y_begin.push_back(static_cast<std::uint16_t>(begin));
     screen.y_end.push_back(static_cast<std::uint16_t>(end));
   }

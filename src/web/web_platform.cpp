@@ -17,6 +17,7 @@
 #include "video/display_mode.h"
 #include "video/frame.h"
 #include "video/text_picture.h"
+#include "web/canvas_picture.h"
 #include "web/web_keys.h"
 
 // The page's side (src/web/page/page.js keeps the canvas, the key queue and the console; the
@@ -58,8 +59,6 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
  public:
   WebPlatform(const Options& options, std::unique_ptr<Recorder> recorder)
       : LivePlatform(options, std::move(recorder)) {
-    rgba_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight * 4);
-    text_indexes_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
     // A frame copy waits for its show, in time for the browser's next animation frame.
     SetPace(true, PerSecond(kPageRate));
     Opened();
@@ -69,14 +68,15 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
  private:
   friend class LivePlatform<WebPlatform>;
 
-  std::vector<std::uint8_t> rgba_;
-  std::vector<std::uint8_t> text_indexes_;
+  std::vector<std::uint8_t> rgba_;          // the canvas's picture, sized by DrawCanvasPicture
+  std::vector<std::uint8_t> text_indexes_;  // the text picture on the way
   bool open_ = true;
   double last_turn_ms_ = emscripten_get_now();  // when the browser last had its turn
 
   // The display's side of the live back end.
-  // The canvas keeps what was drawn in it, whatever the page does.
-  bool Redraw() const { return false; }
+  // The canvas keeps what was drawn in it until its size in device pixels changes (the page
+  // resized or zoomed, full screen switched): then the picture is drawn again at the new size.
+  static bool Redraw() { return CanvasResized(); }
 
   // Draws the frame; the browser shows it at its next animation frame. The next show comes
   // at the next slot, a quarter of a refresh before one of the browser's animation frames
@@ -135,26 +135,11 @@ class WebPlatform final : public LivePlatform<WebPlatform> {
     return Keys().Incoming().size() != before;
   }
 
-  // The picture into the page's canvas: the frame's colour indexes through its colour table
-  // as RGBA, 320x200 or, for a text screen, the 640x400 text picture.
+  // The picture into the page's canvas, through the frame's colour table, at the canvas's
+  // size in device pixels, drawn 1:1 (web/canvas_picture.h).
   void DrawCanvas(const Frame& frame) {
-    const std::uint8_t* indexes = frame.pixels.data();
-    int width = kScreenWidth;
-    int height = kScreenHeight;
-    if (frame.mode == DisplayMode::Text) {
-      DrawTextPicture(frame, text_indexes_.data());
-      indexes = text_indexes_.data();
-      width = kTextPictureWidth;
-      height = kTextPictureHeight;
-    }
-    std::array<std::uint32_t, 256> lookup{};
-    for (std::size_t i = 0; i < lookup.size(); ++i) {
-      const Rgb c = frame.colors[i];
-      lookup[i] = 0xFF000000u | (std::uint32_t{c.b} << 16) | (std::uint32_t{c.g} << 8) | c.r;  // RGBA in memory
-    }
-    auto* out = reinterpret_cast<std::uint32_t*>(rgba_.data());
-    for (int i = 0; i < width * height; ++i) out[i] = lookup[indexes[i]];
-    chroma_web_draw(rgba_.data(), width, height);
+    const CanvasSize size = DrawCanvasPicture(frame, text_indexes_, rgba_);
+    chroma_web_draw(rgba_.data(), size.width, size.height);
   }
 };
 

@@ -20,9 +20,11 @@
 #include "backend/live_platform.h"
 #include "platform/quit_request.h"
 #include "render/program_icon.h"
+#include "video/letterbox.h"
 #include "video/text_picture.h"
 #include "video/text_screen.h"
 #include "window/window_keys.h"
+#include "window/sdl_handles.h"
 #include "window/window_picture.h"
 #include "window/x11_target.h"
 
@@ -126,11 +128,11 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   const bool given_window_;
   const std::optional<std::uint32_t> window_id_;  // none with --root
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphics_texture_ = nullptr;  // 320x200
-  SDL_Texture* text_texture_ = nullptr;      // 640x400
-  bool sdl_started_ = false;
+  // Destroyed in this order by Shutdown: the picture's texture, the renderer, the window, SDL.
+  SdlVideo sdl_;
+  WindowHandle window_;
+  RendererHandle renderer_;
+  WindowPicture picture_;
   bool vsync_ = false;
   bool software_only_ = false;  // the accelerated renderer would draw on the processor
   std::string renderer_name_;
@@ -153,6 +155,12 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   void CloseDisplay();
   void PrintStats(double seconds);
 
+  // The parts of Open. Those that can fail return false with `error` set, and Open then
+  // shuts down whatever was started.
+  void SetHints();
+  bool StartVideo(std::string& error);
+  void PaceByTheDisplay();
+  bool OpenOwnWindow(std::string& error);
   bool OpenGivenWindow(std::string& error);
   bool CreateRenderer(std::string& error);
   // Whether a present waits for the display's vertical blank: a few presents of the empty
@@ -190,48 +198,60 @@ void WindowPlatform::LostServer() {
 
 void WindowPlatform::Shutdown() {
   if (gOpenWindow == this) gOpenWindow = nullptr;
-  // Each handle is let go of before it is destroyed, so that a shutdown cut short (an X error
-  // ends the process from inside SDL, and the exit runs this again) destroys nothing twice.
-  const auto release = [](auto*& handle, auto destroy) {
-    if (auto* held = std::exchange(handle, nullptr)) destroy(held);
-  };
-  release(text_texture_, SDL_DestroyTexture);
-  release(graphics_texture_, SDL_DestroyTexture);
-  release(renderer_, SDL_DestroyRenderer);
-  release(window_, SDL_DestroyWindow);
-  if (std::exchange(sdl_started_, false)) SDL_Quit();
+  // Each owner lets go of its handle before destroying it (see sdl_handles.h).
+  picture_.Release();
+  renderer_.reset();
+  window_.reset();
+  sdl_.Quit();
 }
 
 bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& error) {
+  SetHints();
+  bool opened = StartVideo(error);
+  if (opened) {
+    PaceByTheDisplay();
+    opened = given_window_ ? OpenGivenWindow(error) : OpenOwnWindow(error);
+  }
+  if (!opened) {
+    Shutdown();
+    return false;
+  }
+  Tap().TakeRecorder(std::move(recorder));
+  Opened();
+  return true;
+}
+
+void WindowPlatform::SetHints() {
   // The program's own handlers see SIGINT, SIGTERM and SIGHUP; closing the window is an
   // event of its own.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (given_window_) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // Nothing of the given window changes: no drop target is announced on it.
     for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) SDL_EventState(type, SDL_DISABLE);
   }
-  // Installed before SDL starts too: SDL puts back what it found when it closes the
-  // connection, which then flushes the errors of a window already gone.
   // The software renderer draws into the window's own surface (shared memory on X11), not
   // through OpenGL once more, also when SDL_RENDER_DRIVER chose it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Starts SDL's video on a display that can be seen. Without a display to reach, SDL falls
+// back to drivers that draw where nobody sees it. An X server that had no other client may
+// still be resetting after the probe's visit: a few more tries then.
+bool WindowPlatform::StartVideo(std::string& error) {
   software_only_ = !given_window_ && AcceleratedRendererIsSoftwareRasterizer();
-  // Without a display to reach, SDL falls back to drivers that draw where nobody sees it. An
-  // X server that had no other client may still be resetting after the probe's visit: a few
-  // more tries then.
   std::string driver_name;
   bool invisible = true;
   for (int attempt = 0;; ++attempt) {
     gOpenWindow = this;
+    // Installed before SDL starts too: SDL puts back what it found when it closes the
+    // connection, which then flushes the errors of a window already gone.
     InstallXErrorHandlers(given_window_, OnLostServer);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!sdl_.Start()) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    sdl_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     driver_name = driver != nullptr ? driver : "";
     invisible = driver_name.empty() || driver_name == "offscreen" || driver_name == "dummy";
@@ -242,22 +262,24 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   if (invisible) {
     error = "cannot open a window: no display can be reached (SDL offers only its '" +
             (driver_name.empty() ? std::string("none") : driver_name) + "' video driver); check DISPLAY";
-    Shutdown();
     return false;
   }
+  return true;
+}
+
+// Frames come at the display's refresh rate; with vsync the frame waits for its turn and
+// the present then waits for the blank.
+void WindowPlatform::PaceByTheDisplay() {
   int refresh_rate = 0;
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refresh_rate = mode.refresh_rate;
   refresh_interval_ = PerSecond(refresh_rate > 0 ? refresh_rate : kDefaultRefreshRate);
-  // With vsync the frame waits for its turn and the present then waits for the blank.
   SetPace(pace_ != Pace::Uncapped, pace_ == Pace::Capped ? PerSecond(fps_) : refresh_interval_);
-  if (given_window_) {
-    if (!OpenGivenWindow(error)) return false;
-    Tap().TakeRecorder(std::move(recorder));
-    Opened();
-    return true;
-  }
+}
 
+// The program's own window, --scale times 320x240 (or 320x200), by default the largest that
+// fits the desktop.
+bool WindowPlatform::OpenOwnWindow(std::string& error) {
   const int logical_width = 320;
   const int logical_height = square_pixels_ ? 200 : 240;
   int scale = scale_;
@@ -272,71 +294,59 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
   // it (a screenshot grabbing the X server) waits on a renderer still being set up.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Chromaspindle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             logical_width * scale, logical_height * scale, flags);
+  window_.reset(SDL_CreateWindow("Chromaspindle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 logical_width * scale, logical_height * scale, flags));
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
-    Shutdown();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, logical_width, logical_height);
-  SetProgramIcon(window_);
+  SDL_SetWindowMinimumSize(window_.get(), logical_width, logical_height);
+  SetProgramIcon(window_.get());
 
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") InstallXErrorHandlers(false, OnLostServer);
   if (!CreateRenderer(error)) return false;
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  SDL_ShowWindow(window_);
+  SDL_ShowWindow(window_.get());
   // A renderer may claim vsync where the display has no vertical blank to wait for (a virtual
   // X server): then the clock paces the show.
   if (vsync_) vsync_ = PresentsWaitForTheBlank();
   SDL_StartTextInput();
-
-  Tap().TakeRecorder(std::move(recorder));
-  Opened();
   return true;
 }
 
-// The renderer and the two textures, for the window in `window_`.
+// The renderer for the window in `window_`, and the picture's texture at its first size.
 bool WindowPlatform::CreateRenderer(std::string& error) {
   // The given window is drawn in by the processor: SDL's software renderer into the
   // window's own surface.
   const Uint32 vsync = pace_ == Pace::Vsync && !given_window_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (!given_window_ && !software_only_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-  if (renderer_ != nullptr && SoftwareRasterizer(renderer_)) {
-    // OpenGL drawn on the processor (a virtual X server, no GPU driver) costs far more than
-    // SDL's own software renderer does for the same picture.
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+  if (!given_window_ && !software_only_) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
   }
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // OpenGL drawn on the processor (a virtual X server, no GPU driver) costs far more than
+  // SDL's own software renderer does for the same picture.
+  if (renderer_ != nullptr && SoftwareRasterizer(renderer_.get())) renderer_.reset();
+  if (renderer_ == nullptr) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | vsync));
+  if (renderer_ == nullptr) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (renderer_ == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
-    Shutdown();
     return false;
   }
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+  if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     renderer_name_ = info.name != nullptr ? info.name : "";
   }
 
-  // The textures take the window's own pixel format where the colour lookup can fill it
-  // (32 bits, red in bits 16..23), so drawing them needs no conversion.
-  const Uint32 native = SDL_GetWindowPixelFormat(window_);
-  const Uint32 format =
-      native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888 ? native : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  graphics_texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  text_texture_ =
-      SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kTextPictureWidth, kTextPictureHeight);
-  if (graphics_texture_ == nullptr || text_texture_ == nullptr) {
+  // The texture takes the window's own pixel format where the colour lookup can fill it
+  // (32 bits, red in bits 16..23), so drawing it needs no conversion.
+  const Uint32 native = SDL_GetWindowPixelFormat(window_.get());
+  picture_.Use(renderer_.get(), native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888
+                                    ? native
+                                    : Uint32{SDL_PIXELFORMAT_ARGB8888});
+  const PictureRect place = picture_.Place(AspectOf(square_pixels_));
+  if (!picture_.Fit(std::max(place.width, 1), std::max(place.height, 1))) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
-    Shutdown();
     return false;
-  }
-  for (SDL_Texture* texture : {graphics_texture_, text_texture_}) {
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // opaque: a plain scaled copy
   }
   return true;
 }
@@ -346,42 +356,31 @@ bool WindowPlatform::CreateRenderer(std::string& error) {
 bool WindowPlatform::OpenGivenWindow(std::string& error) {
   if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") {
     error = "--root and --window-id need an X display";
-    Shutdown();
     return false;
   }
   const unsigned long target = FindTargetWindow(window_id_, error);
-  if (target == 0) {
-    Shutdown();
-    return false;
-  }
+  if (target == 0) return false;
   // SDL takes the X window's id in the place of a pointer.
   const auto* handle = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(target));  // NOLINT(performance-no-int-to-ptr)
-  window_ = SDL_CreateWindowFrom(handle);
-  if (window_ == nullptr) {
-    error = std::string("cannot draw into the X window: ") + SDL_GetError();
-    Shutdown();
-    return false;
-  }
+  window_.reset(SDL_CreateWindowFrom(handle));
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (window_ == nullptr || SDL_GetWindowWMInfo(window_.get(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     error = std::string("cannot draw into the X window: ") + SDL_GetError();
-    Shutdown();
     return false;
   }
   InstallXErrorHandlers(true, OnLostServer);
   WatchTargetWindow(info.info.x11.display, info.info.x11.window);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return CreateRenderer(error);
 }
 
 bool WindowPlatform::PresentsWaitForTheBlank() {
   std::vector<double> took;
   for (int i = 0; i < 5; ++i) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
     const Clock::time_point before = Clock::now();
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(renderer_.get());
     took.push_back(std::chrono::duration<double>(Clock::now() - before).count());
   }
   const double refresh = std::chrono::duration<double>(refresh_interval_).count();
@@ -392,13 +391,11 @@ bool WindowPlatform::PresentsWaitForTheBlank() {
 std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
   const Clock::time_point work_start = Clock::now();
   window_dirty_ = false;
-  SDL_Texture* texture = graphics_texture_;
   const std::uint8_t* indexes = frame.pixels.data();
   int width = kScreenWidth;
   int height = kScreenHeight;
   if (frame.mode == DisplayMode::Text) {
     DrawTextPicture(frame, text_indexes_.data());
-    texture = text_texture_;
     indexes = text_indexes_.data();
     width = kTextPictureWidth;
     height = kTextPictureHeight;
@@ -408,43 +405,13 @@ std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
     lookup_valid_ = true;
     BuildColorLookup(frame.colors, lookup_);
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    ExpandPicture(indexes, width, height, lookup_, pixels, pitch);
-    SDL_UnlockTexture(texture);
-  }
+  // Letterboxed in black at 4:3 (or with square pixels), in the window's real pixels.
+  picture_.Draw(indexes, width, height, lookup_, AspectOf(square_pixels_));
   if (Stats() && frame.mode == DisplayMode::Graphics) {
     show_us_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - work_start).count());
   }
-
-  // Letterboxed in black at 4:3 (or with square pixels), in the window's real pixels.
-  int out_width = 0;
-  int out_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
-  const int aspect_w = square_pixels_ ? 8 : 4;
-  const int aspect_h = square_pixels_ ? 5 : 3;
-  SDL_Rect target{0, 0, out_width, out_height};
-  if (static_cast<long long>(out_width) * aspect_h > static_cast<long long>(out_height) * aspect_w) {
-    target.w = static_cast<int>(static_cast<long long>(out_height) * aspect_w / aspect_h);
-  } else {
-    target.h = static_cast<int>(static_cast<long long>(out_width) * aspect_h / aspect_w);
-  }
-  target.x = (out_width - target.w) / 2;
-  target.y = (out_height - target.h) / 2;
-  SDL_RenderSetViewport(renderer_, nullptr);
-  // Only the bars are cleared: the picture covers the rest.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  const SDL_Rect bars[2] = {
-      target.x > 0 ? SDL_Rect{0, 0, target.x, out_height} : SDL_Rect{0, 0, out_width, target.y},
-      target.x > 0 ? SDL_Rect{target.x + target.w, 0, out_width - target.x - target.w, out_height}
-                   : SDL_Rect{0, target.y + target.h, out_width, out_height - target.y - target.h}};
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-  }
-  SDL_RenderCopy(renderer_, texture, nullptr, &target);
   const Clock::time_point before_present = Clock::now();
-  SDL_RenderPresent(renderer_);
+  SDL_RenderPresent(renderer_.get());
   ++presents_;
   const Clock::time_point after = Clock::now();
   if (vsync_ && pace_ == Pace::Vsync && after - before_present >= kPresentBlocked) {
@@ -457,7 +424,7 @@ std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
 
 void WindowPlatform::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   window_dirty_ = true;
 }
@@ -526,7 +493,7 @@ void WindowPlatform::PrintStats(double seconds) {
   const std::uint64_t frames = Tap().Frames();
   std::fprintf(stderr,
                "chromaspindle: frames shown: %llu in %.1f s (%.1f a second), presents: %llu, renderer: %s, vsync: %s, "
-               "compose median: %.1f us, expand and upload median: %.1f us\n",
+               "compose median: %.1f us, expand, upload and copy median: %.1f us\n",
                static_cast<unsigned long long>(frames), seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0,
                static_cast<unsigned long long>(presents_), renderer_name_.c_str(), vsync_ ? "yes" : "no",
                Median(ComposeTimes()), Median(show_us_));

@@ -67,6 +67,30 @@ const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
 const consoleText = document.getElementById("console");
 
+// The canvas covers the page, and its backing store has exactly the device pixels it covers
+// (CSS pixels times devicePixelRatio, as the browser lays them out), so the picture the
+// program draws at that size (letterboxed, in black bars) goes onto the screen 1:1 and is
+// never scaled by the browser's own sampling. The program asks for the size before each
+// picture; a change makes it draw again.
+const canvasSize = { width: 0, height: 0, resized: true };
+function measureCanvas(entry) {
+  const box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+  const width = box ? box.inlineSize : Math.round(canvas.clientWidth * devicePixelRatio);
+  const height = box ? box.blockSize : Math.round(canvas.clientHeight * devicePixelRatio);
+  if (width !== canvasSize.width || height !== canvasSize.height) {
+    canvasSize.width = width;
+    canvasSize.height = height;
+    canvasSize.resized = true;
+  }
+}
+measureCanvas(null);
+const canvasObserver = new ResizeObserver((entries) => measureCanvas(entries[entries.length - 1]));
+try {
+  canvasObserver.observe(canvas, { box: "device-pixel-content-box" });
+} catch (e) {
+  canvasObserver.observe(canvas);  // a browser without device-pixel boxes: rounded CSS size
+}
+
 // Frame timing: pictures drawn, the program's time on the main thread between its turns
 // (busyMs over turns), the browser's frame intervals (the last 600) and the display's refresh
 // interval taken from them (their median, so that a frame the page missed does not count).
@@ -118,21 +142,33 @@ var Module = {
     lastFrameTime() {
       return lastFrameTime;
     },
+    // The canvas's size in device pixels and the picture's shape, for the program.
+    get canvasWidth() { return canvasSize.width; },
+    get canvasHeight() { return canvasSize.height; },
+    aspectWidth: 4,
+    aspectHeight: 3,
+    get resized() { return canvasSize.resized; },
+    set resized(value) { canvasSize.resized = value; },
+    // The RGBA picture at the canvas's size (0x0 while it is not shown): taken from the
+    // program's memory as it is, put into the canvas pixel for pixel.
     draw(rgba, width, height) {
+      if (width === 0 || height === 0) return;
       ++timing.frames;
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
     },
     consoleLine(text, toError) {
       consoleText.textContent += text + "\n";
       (toError ? console.error : console.log)(text);
     },
+    // The picture's shape: 4:3, or 8:5 with square pixels.
     aspect(width, height) {
-      canvas.style.width = `min(100vw, calc(100vh * ${width} / ${height}))`;
-      canvas.style.height = `min(100vh, calc(100vw * ${height} / ${width}))`;
+      this.aspectWidth = width;
+      this.aspectHeight = height;
     },
     closed() {
       canvas.style.display = "none";
