@@ -307,9 +307,14 @@ def check_space(browser, server):
     browser.type_key(" ", " ")
     console = browser.wait_for(CONSOLE_SHOWN, 60, "the banner")
     assert console == "Chromaspindle v5\n\n", f"not the banner alone (Quotes:Off): {console!r}"
-    # The run ended as a quit: the text mode it leaves through was never drawn on the canvas.
-    size = browser.evaluate("[document.getElementById('screen').width, document.getElementById('screen').height]")
-    assert size == [320, 200], f"the canvas last showed {size}, not the show's 320x200 picture"
+    # The run ended as a quit: the text mode it leaves through (a black screen) was never
+    # drawn on the canvas, which still holds the show's picture.
+    lit, area = browser.evaluate(
+        "(() => { const c = document.getElementById('screen');"
+        " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+        " let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) n++;"
+        " return [n, c.width * c.height]; })()")
+    assert lit > area // 4, f"the canvas last showed a black screen ({lit} of {area} pixels lit), not the show"
     print(f"Space after {draws} pictures: the banner, the canvas left on the show's picture")
 
 
