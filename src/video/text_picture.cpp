@@ -57,4 +57,11 @@ void DrawTextPicture(const Frame& frame, std::uint8_t* indexes) {
   }
 }
 
+IndexedPicture FramePicture(const Frame& frame, std::vector<std::uint8_t>& text_picture) {
+  if (frame.mode != DisplayMode::Text) return {frame.pixels.data(), kScreenWidth, kScreenHeight};
+  text_picture.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
+  DrawTextPicture(frame, text_picture.data());
+  return {text_picture.data(), kTextPictureWidth, kTextPictureHeight};
+}
+
 }  // namespace chroma

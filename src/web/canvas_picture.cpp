@@ -34,16 +34,7 @@ CanvasSize DrawCanvasPicture(const Frame& frame, std::vector<std::uint8_t>& text
   const CanvasSize size{std::max(shape[0], 0), std::max(shape[1], 0)};
   const PictureRect place = Letterbox(size.width, size.height, PictureAspect{shape[2], shape[3]});
   if (place.width <= 0 || place.height <= 0) return {};
-  const std::uint8_t* indexes = frame.pixels.data();
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  if (frame.mode == DisplayMode::Text) {
-    text_indexes.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-    DrawTextPicture(frame, text_indexes.data());
-    indexes = text_indexes.data();
-    width = kTextPictureWidth;
-    height = kTextPictureHeight;
-  }
+  const IndexedPicture shown = FramePicture(frame, text_indexes);
   std::array<std::uint32_t, 256> lookup{};
   for (std::size_t i = 0; i < lookup.size(); ++i) {
     const Rgb c = frame.colors[i];
@@ -54,7 +45,7 @@ CanvasSize DrawCanvasPicture(const Frame& frame, std::vector<std::uint8_t>& text
   auto* out = reinterpret_cast<std::uint32_t*>(rgba.data());
   const std::size_t stride = static_cast<std::size_t>(size.width);
   static PictureScaler scaler;  // keeps its column map while the size stays
-  scaler.Draw(indexes, width, height, out + static_cast<std::size_t>(place.y) * stride + static_cast<std::size_t>(place.x),
+  scaler.Draw(shown.indexes, shown.width, shown.height, out + static_cast<std::size_t>(place.y) * stride + static_cast<std::size_t>(place.x),
               place.width, place.height, stride, [&lookup](std::uint8_t index) { return lookup[index]; });
   // The bars, opaque black: the rows above and below the picture, or its margins left and right.
   constexpr std::uint32_t kBlack = 0xFF000000u;

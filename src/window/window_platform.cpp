@@ -185,9 +185,7 @@ WindowPlatform::WindowPlatform(const Options& options)
       fullscreen_(options.fullscreen),
       pace_(!options.fps ? Pace::Vsync : (*options.fps > 0 ? Pace::Capped : Pace::Uncapped)),
       given_window_(options.root || options.window_id.has_value()),
-      window_id_(options.window_id) {
-  text_indexes_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-}
+      window_id_(options.window_id) {}
 
 void WindowPlatform::LostServer() {
   std::fputs("chromaspindle: lost the connection to the X server\n", stderr);
@@ -391,22 +389,14 @@ bool WindowPlatform::PresentsWaitForTheBlank() {
 std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
   const Clock::time_point work_start = Clock::now();
   window_dirty_ = false;
-  const std::uint8_t* indexes = frame.pixels.data();
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  if (frame.mode == DisplayMode::Text) {
-    DrawTextPicture(frame, text_indexes_.data());
-    indexes = text_indexes_.data();
-    width = kTextPictureWidth;
-    height = kTextPictureHeight;
-  }
+  const IndexedPicture shown = FramePicture(frame, text_indexes_);
   if (!lookup_valid_ || frame.colors != lookup_colors_) {
     lookup_colors_ = frame.colors;
     lookup_valid_ = true;
     BuildColorLookup(frame.colors, lookup_);
   }
   // Letterboxed in black at 4:3 (or with square pixels), in the window's real pixels.
-  picture_.Draw(indexes, width, height, lookup_, AspectOf(square_pixels_));
+  picture_.Draw(shown.indexes, shown.width, shown.height, lookup_, AspectOf(square_pixels_));
   if (Stats() && frame.mode == DisplayMode::Graphics) {
     show_us_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - work_start).count());
   }
