@@ -251,7 +251,7 @@ function loadProgram() {
   document.body.appendChild(script);
 }
 
-// Starts the show, with --calm first when `calm` (so that no word of the query comes before it).
+// Starts the show, with --calm as its first word when `calm`.
 function startProgram(calm) {
   if (Module.chromaPage.words !== null) return;
   const words = calm ? ["--calm", ...programArguments] : [...programArguments];
