@@ -54,7 +54,14 @@ set(CPACK_PACKAGE_DESCRIPTION "Chromaspindle computes one of 69 mathematical col
 window out of it, mirrors it into one of nine layouts and animates the colour
 table all the time so the picture flows. It runs in a window, in a terminal,
 headless for recordings (GIF, PNG, MP4, WebM, Matroska, YUV4MPEG2), and as a
-screensaver hack.")
+screensaver hack.
+
+Warning: the show flashes. A low LPS or Timer:0 (a new pattern every frame)
+can flash many times a second over much of the picture, and even the defaults
+now and then go just over 3 flashes a second. This can trigger seizures in
+photosensitive viewers. --calm limits flashing to at most 3 flashes a second,
+following WCAG 2.x success criterion 2.3.1; the desktop menu entry and the
+screensaver settings start the program with it.")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -16,7 +16,12 @@ target_link_options(chromaspindle PRIVATE
   -O3 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=stringToUTF8,UTF8ToString
   -sEXPORTED_FUNCTIONS=_main,_chroma_web_build_tables,_chroma_web_texture,_chroma_web_pattern_count,_chroma_web_screen_text)
+# The page's own files, copied again whenever they change (not only when the program relinks).
+set(CHROMA_PAGE_FILES)
 foreach(page index.html page.js)
-  add_custom_command(TARGET chromaspindle POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/page/${page} ${CHROMA_SITE}/${page})
+  add_custom_command(OUTPUT ${CHROMA_SITE}/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/page/${page} ${CHROMA_SITE}/${page}
+    DEPENDS ${CMAKE_SOURCE_DIR}/src/web/page/${page})
+  list(APPEND CHROMA_PAGE_FILES ${CHROMA_SITE}/${page})
 endforeach()
+add_custom_target(chroma_page ALL DEPENDS ${CHROMA_PAGE_FILES})

@@ -15,6 +15,7 @@ import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from checks import check, finish, missing  # noqa: E402
+from flash_warning import missing_facts  # noqa: E402
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
@@ -76,11 +77,21 @@ def check_tree(build, root):
     flat = re.sub(r"[\u2010\u2011]", "-", text)
     for option in sorted(set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*|-h)\b", help_text))):
         check(option in flat, f"the manual page names {option}")
+    warning = re.search(r"^WARNING\n(.*?)^[A-Z]", text, re.DOTALL | re.MULTILINE)
+    check(warning and not missing_facts(warning.group(1)),
+          f"the page's WARNING section warns of the flashing: {missing_facts(warning.group(1)) if warning else 'none'}")
 
     desktop = os.path.join(usr, "share/applications/chromaspindle.desktop")
     validate = run(["desktop-file-validate", desktop])
     check(validate.returncode == 0 and validate.stdout.strip() == "",
           f"desktop-file-validate accepts the desktop file: {validate.stdout}{validate.stderr}")
+    # The menu entry starts the show with the flash limit, and the program takes its words.
+    with open(desktop, encoding="utf-8") as entry:
+        execs = [line.split("=", 1)[1].split() for line in entry.read().splitlines() if line.startswith("Exec=")]
+    check(execs == [["chromaspindle", "--calm"]], f"the menu entry starts 'chromaspindle --calm': {execs}")
+    if execs:
+        result = run([program] + execs[0][1:] + ["--display=none", "--frames=1", "Quotes:Off"])
+        check(result.returncode == 0 and result.stderr == "", f"the program takes the menu entry's words: {result.stderr}")
 
     from PIL import Image
     for size in ICON_SIZES:
@@ -108,6 +119,20 @@ def check_tree(build, root):
     for word in words:
         result = run([program, "--display=none", "--frames=1", "Quotes:Off", word])
         check(result.returncode == 0 and result.stderr == "", f"the program takes '{word}': {result.stderr}")
+    # "Limit flashing" adds --calm, and is ticked for the command the README and the manual
+    # page give: the settings tick a box whose word is in the command.
+    calm = [element for element in saver.iter("boolean") if element.get("_label") == "Limit flashing"]
+    check(len(calm) == 1 and calm[0].get("arg-set") == "--calm" and calm[0].get("arg-unset") is None,
+          "the settings have 'Limit flashing', which adds --calm")
+    suggested = command + ["--calm"]
+    check("chromaspindle " + " ".join(suggested) in flat,
+          f"the manual page gives the screensaver 'chromaspindle {' '.join(suggested)}'")
+    timer = [number for number in saver.iter("number") if number.get("arg") == "Timer:%"]
+    check(len(timer) == 1 and timer[0].get("low") == "0" and "flash" in timer[0].get("_low-label", ""),
+          f"the timer's 'Every frame' says it flashes: {timer[0].get('_low-label') if timer else None}")
+    description = saver.findtext("_description") or ""
+    check(not missing_facts(description), f"the screensaver's description warns of the flashing: "
+          f"{missing_facts(description)}")
 
     check(os.path.isfile(os.path.join(usr, "share/doc/chromaspindle/copyright")), "the licence is installed")
 
@@ -131,6 +156,9 @@ def check_package(build):
             return
         deb = os.path.join(out, debs[0])
         depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
+        description = run(["dpkg-deb", "-f", deb, "Description"]).stdout
+        check(not missing_facts(description),
+              f"the package description warns of the flashing: {missing_facts(description)}")
         for library in ("libc6", "libpng16-16", "libsdl2-2.0-0", "libavcodec59", "libavformat59", "libavutil57"):
             check(library in depends, f"the package depends on {library}: {depends.strip()}")
         lintian = run(["lintian", deb])

@@ -12,6 +12,10 @@ CHECK is one of
   keys        a typed O shows the settings screen, Space ends the run with the banner
   space       Space during a show ends the run: the banner, and the text screen never drawn
   frames      ?frames=N ends the run while the settings screen is open, as its refreshes count
+  calm        the flash notice: it holds the show back until answered, the answer is kept, and
+              ?calm=1/0, ?ui=0 and the browser's prefers-reduced-motion decide --calm without it
+
+The other checks pass calm=0: the show as it is, without the notice.
 
 The browser is driven through its DevTools protocol over a pipe (--remote-debugging-pipe).
 Exits 77 (skipped) when Chromium or the built page is missing; under CI=true that fails.
@@ -158,6 +162,19 @@ class Browser:
         self.call("Input.dispatchKeyEvent", params, session=True)
         self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": key}, session=True)
 
+    def click(self, element_id):
+        """A real mouse click in the middle of the element."""
+        x, y = self.evaluate(f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();"
+                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1},
+                      session=True)
+
+    def reduced_motion(self, reduce):
+        """The browser reports prefers-reduced-motion: reduce, or nothing (as it did)."""
+        features = [{"name": "prefers-reduced-motion", "value": "reduce"}] if reduce else []
+        self.call("Emulation.setEmulatedMedia", {"features": features}, session=True)
+
     def screenshot(self):
         return base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"}, session=True)["data"])
 
@@ -241,7 +258,7 @@ def check_repeats(lines, source, what):
 
 
 def check_screenshot(browser, server):
-    browser.navigate(server.url("?seed=5&Pattern=17&Mirror=1"))
+    browser.navigate(server.url("?calm=0&seed=5&Pattern=17&Mirror=1"))
     # The first texture is drawn and the show runs once frames are counted by the page.
     browser.wait_for("Module.chromaPage.timing.frames > 30", 120, "30 frames of the show")
     canvas, device, ratio = browser.evaluate(
@@ -272,7 +289,7 @@ def check_screenshot(browser, server):
 
 
 def check_keys(browser, server):
-    browser.navigate(server.url("?seed=5&Pattern=3"))
+    browser.navigate(server.url("?calm=0&seed=5&Pattern=3"))
     browser.wait_for("Module.chromaPage.timing.frames > 5", 120, "the show")
     browser.type_key("O", "O")
     text = browser.wait_for("(() => { const t = UTF8ToString(Module._chroma_web_screen_text());"
@@ -301,7 +318,7 @@ SCREEN_TEXT = "UTF8ToString(Module._chroma_web_screen_text())"
 
 
 def check_space(browser, server):
-    browser.navigate(server.url("?seed=5&Pattern=3&Quotes=Off"))
+    browser.navigate(server.url("?calm=0&seed=5&Pattern=3&Quotes=Off"))
     browser.wait_for("Module.chromaPage.timing.frames > 30", 120, "the show")
     draws = browser.evaluate("Module.chromaPage.timing.frames")
     browser.type_key(" ", " ")
@@ -321,7 +338,7 @@ def check_space(browser, server):
 def check_frames(browser, server):
     # 600 frames are ten seconds of the show at the page's 60 a second: time to open the
     # settings screen, which then uses up the rest at the text mode's 70 refreshes a second.
-    browser.navigate(server.url("?seed=5&Pattern=3&frames=600"))
+    browser.navigate(server.url("?calm=0&seed=5&Pattern=3&frames=600"))
     browser.wait_for("Module.chromaPage.timing.frames > 5", 120, "the show")
     browser.type_key("O", "O")
     browser.wait_for(f"{SCREEN_TEXT}.includes('Chromaspindle Config')", 60, "the settings screen")
@@ -333,10 +350,102 @@ def check_frames(browser, server):
           "with no key typed")
 
 
+NOTICE_SHOWN = ("(() => { const n = document.getElementById('notice');"
+                " return !n.hidden && getComputedStyle(n).display !== 'none'; })()")
+SHOW_RUNS = "Module.chromaPage.timing.frames > 5"
+WORDS = "Module.chromaPage.words"
+STORED = "localStorage.getItem('chromaspindle.calm')"
+
+
+def check_calm(browser, server):
+    def show(query, words, stored=None, what=""):
+        """Opens the page without a notice (after `stored` was put in this browser) and checks
+        the words handed to the program and that the show runs with them."""
+        if stored is not None:
+            browser.evaluate(f"localStorage.setItem('chromaspindle.calm', '{stored}')")
+        browser.navigate(server.url(query))
+        browser.wait_for(SHOW_RUNS, 120, f"the show ({query}{what})")
+        assert not browser.evaluate(NOTICE_SHOWN), f"{query}{what}: the notice is up"
+        got = browser.evaluate(WORDS)
+        assert got == words, f"{query}{what}: the program got {got}, not {words}"
+        assert not browser.evaluate(CONSOLE_SHOWN), f"{query}{what}: the run ended: {browser.evaluate(CONSOLE_SHOWN)}"
+        print(f"{query}{what}: no notice, the program runs with {got}")
+
+    plain, calm = ["--seed=5", "Pattern:3"], ["--calm", "--seed=5", "Pattern:3"]
+    # A new browser: the notice, and nothing of the program until it is answered.
+    browser.navigate(server.url("?seed=5&Pattern=3"))
+    browser.wait_for(NOTICE_SHOWN, 30, "the notice")
+    text = browser.evaluate("document.getElementById('notice').innerText")
+    for words in ("flashes", "LPS", "Timer of 0", "3 flashes a second", "photosensitive", "2.3.1",
+                  "Space ends the show", "Limit flashing", "Show as it is"):
+        assert words in text, f"the notice does not say '{words}': {text!r}"
+    browser.type_key("x", "x")
+    time.sleep(3)
+    held = browser.evaluate("[Module.chromaPage.timing.frames, Module.chromaPage.words, Module.chromaPage.keys.length,"
+                            " document.querySelector('script[src=\"chromaspindle.js\"]') !== null]")
+    assert held == [0, None, 0, False], f"the show did not wait for the answer (frames, words, keys, loaded): {held}"
+    assert browser.evaluate(NOTICE_SHOWN), "a key closed the notice"
+    print("no calm in the query: the notice, and after 3 s no frame, no program, no key taken")
+
+    browser.click("calm-off")
+    browser.wait_for(SHOW_RUNS, 120, "the show after 'Show as it is'")
+    assert browser.evaluate(WORDS) == plain and browser.evaluate(STORED) == "off", browser.evaluate(WORDS)
+    assert not browser.evaluate(NOTICE_SHOWN), "the notice stays after the answer"
+    print(f"'Show as it is' (a click): the show starts with {plain}")
+    show("?seed=5&Pattern=3", plain, what=" again")
+
+    # Enter takes the button in focus, "Limit flashing".
+    browser.evaluate("localStorage.clear()")
+    browser.navigate(server.url("?seed=5&Pattern=3"))
+    browser.wait_for(NOTICE_SHOWN, 30, "the notice in a browser that forgot the answer")
+    assert browser.evaluate("document.activeElement.id") == "calm-on", "'Limit flashing' is not in focus"
+    browser.type_key("Enter", "\r")
+    browser.wait_for(SHOW_RUNS, 120, "the show after 'Limit flashing'")
+    assert browser.evaluate(WORDS) == calm and browser.evaluate(STORED) == "on", browser.evaluate(WORDS)
+    print(f"'Limit flashing' (Enter): the show starts with {calm}")
+    show("?seed=5&Pattern=3", calm, what=" again")
+
+    # The link decides, and leaves the kept answer as it was.
+    show("?calm=0&seed=5&Pattern=3", plain, stored="on")
+    show("?calm=1&seed=5&Pattern=3", calm, stored="off")
+    assert browser.evaluate(STORED) == "off", "a link changed the kept answer"
+    # An embed: calm unless the link says calm=0, never a notice.
+    browser.evaluate("localStorage.clear()")
+    show("?ui=0&seed=5&Pattern=3", calm)
+    show("?ui=0&calm=0&seed=5&Pattern=3", plain)
+
+    # The browser's reduced motion: calm, over the kept answer and over calm=0.
+    browser.reduced_motion(True)
+    show("?seed=5&Pattern=3", calm, stored="off", what=" with reduced motion")
+    show("?calm=0&seed=5&Pattern=3", calm, what=" with reduced motion")
+    browser.evaluate("localStorage.clear()")
+    show("?seed=5&Pattern=3", calm, what=" with reduced motion, nothing kept")
+    # Followed while the page is open: the notice gives way to it ...
+    browser.reduced_motion(False)
+    browser.navigate(server.url("?seed=5&Pattern=3"))
+    browser.wait_for(NOTICE_SHOWN, 30, "the notice")
+    browser.reduced_motion(True)
+    browser.wait_for(f"{SHOW_RUNS} && JSON.stringify({WORDS}) === '{json.dumps(calm, separators=(',', ':'))}'", 120,
+                     "the calm show once reduced motion is asked for")
+    assert not browser.evaluate(NOTICE_SHOWN), "the notice stays"
+    print("reduced motion asked for while the notice is up: the calm show starts")
+    # ... and a running show starts again with the other choice, either way.
+    browser.reduced_motion(False)
+    show("?seed=5&Pattern=3", plain, stored="off")
+    for reduce, words in ((True, calm), (False, plain)):
+        browser.evaluate("window.before = true")
+        browser.reduced_motion(reduce)
+        browser.wait_for(f"typeof window.before === 'undefined' && {SHOW_RUNS} && "
+                         f"JSON.stringify({WORDS}) === '{json.dumps(words, separators=(',', ':'))}'", 120,
+                         f"the page started again with {words}")
+        print(f"reduced motion {'asked for' if reduce else 'dropped'} during the show: started again with {words}")
+    browser.reduced_motion(False)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
-    parser.add_argument("check", choices=["textures", "screenshot", "keys", "space", "frames"])
+    parser.add_argument("check", choices=["textures", "screenshot", "keys", "space", "frames", "calm"])
     parser.add_argument("--dump-textures", help="the native dump_textures program")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     args = parser.parse_args()
@@ -357,6 +466,8 @@ def main():
             check_space(browser, server)
         elif args.check == "frames":
             check_frames(browser, server)
+        elif args.check == "calm":
+            check_calm(browser, server)
         else:
             check_keys(browser, server)
     finally:

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The program as a hack of the real screensaver daemon (Debian's xscreensaver) on a virtual
-X server: a configuration listing only this hack, activated with xscreensaver-command; the
-kaleidoscope must be on screen, and after every cycle and every deactivation, twenty times,
-no process of the program may be left. The daemon refuses to run hacks as root, so it runs
-as the unprivileged user nobody, with a home directory made here.
+X server: a configuration listing only this hack, with the command its settings file
+(dist/chromaspindle.xml) makes with "Limit flashing" ticked, activated with
+xscreensaver-command; the hack must run with --calm and the kaleidoscope must be on screen,
+and after every cycle and every deactivation, twenty times, no process of the program may be
+left. The daemon refuses to run hacks as root, so it runs as the unprivileged user nobody,
+with a home directory made here.
 
 Usage: xscreensaver_check.py PROGRAM. Exit status 77 when a tool is missing (under CI=true: 1)."""
 
@@ -13,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from checks import SKIP, check, failures, finish, missing, start_server  # noqa: E402
@@ -37,18 +40,35 @@ if os.getuid() != 0 and os.getuid() != NOBODY:
 
 def our_processes(program):
     """Pids of processes running the program (by the executable they run)."""
-    pids = []
+    return [pid for pid, _ in our_commands(program)]
+
+
+def our_commands(program):
+    """Pids and command lines of processes running the program (by the executable they run)."""
+    found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             if os.readlink(f"/proc/{entry}/exe") == program:
                 with open(f"/proc/{entry}/stat") as stat:
-                    if stat.read().rsplit(")", 1)[1].split()[0] != "Z":
-                        pids.append(int(entry))
+                    if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        continue
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    found.append((int(entry), cmdline.read().decode().split("\0")[:-1]))
         except OSError:
             pass
-    return pids
+    return found
+
+
+def settings_command():
+    """The hack's words as its settings file gives them with "Limit flashing" ticked: the
+    fixed ones of <command>, then the box's."""
+    config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dist", "chromaspindle.xml")
+    saver = ElementTree.parse(config).getroot()
+    words = [element.get("arg") for element in saver.iter("command")]
+    words += [box.get("arg-set") for box in saver.iter("boolean") if box.get("_label") == "Limit flashing"]
+    return words
 
 
 def wait_until(condition, seconds):
@@ -79,12 +99,14 @@ def main():
     program = os.path.join(work, "chromaspindle")
     shutil.copy(program_source, program)
     os.chmod(program, 0o755)
+    words = settings_command()
+    check("--calm" in words and "--root" in words, f"the settings file's command: {words}")
     home = os.path.join(work, "home")
     os.mkdir(home)
     with open(os.path.join(home, ".xscreensaver"), "w") as config:
         config.write("mode: one\nselected: 0\ntimeout: 1:00:00\ncycle: 0\nlock: False\nfade: False\n"
                      "unfade: False\nsplash: False\ndpmsEnabled: False\n"
-                     f"programs: {program} --root Quotes:Off \\n\n")
+                     f"programs: {program} {' '.join(words)} Quotes:Off \\n\n")
     os.chown(home, NOBODY, NOBODY)
     os.chown(os.path.join(home, ".xscreensaver"), NOBODY, NOBODY)
 
@@ -110,6 +132,9 @@ def main():
             first = wait_until(lambda: our_processes(program), 15)
             shown = first and wait_until(lambda: kaleidoscope_on_screen(screen, width, height), 15)
             check(first and shown, f"round {round_number}: activated, the kaleidoscope is on screen")
+            commands = [words_run for _, words_run in our_commands(program)]
+            check(commands and all("--calm" in words_run for words_run in commands),
+                  f"round {round_number}: the hack runs with --calm: {commands}")
             command("-cycle")
             # The hack of before ends; the daemon starts the same one again.
             gone = wait_until(lambda: not set(first) & set(our_processes(program)), 10)

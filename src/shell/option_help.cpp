@@ -12,6 +12,12 @@ namespace {
 static_assert(kPatternCount == 69, "the help names the number of patterns and the last one");
 constexpr std::string_view kHelpStart = R"(A kaleidoscope of 69 colour patterns.
 
+Warning: the show flashes. A low LPS or Timer:0 (a new pattern every frame)
+can flash many times a second over much of the picture, and even the defaults
+now and then go just over 3 flashes a second. This can trigger seizures in
+photosensitive viewers. --calm limits flashing to at most 3 flashes a second,
+following WCAG 2.x success criterion 2.3.1. Space ends the show.
+
 Settings (Key:Value, case matters):
   Delay:0..255             pause in ms before each window column (default 0)
   LPS:1..159               window columns per palette step (default 100)

@@ -1,9 +1,14 @@
-// The page around the program: the query string as the program's command line, the canvas,
-// the keys, the console lines left at the end, and the self-test (?textures).
+// The page around the program: the query string as the program's command line, the flash
+// notice and the choice of --calm, the canvas, the keys, the console lines left at the end,
+// and the self-test (?textures).
 "use strict";
 
+// The words of the query that belong to the page, not to the program: the self-test's, and
+// "calm" and "ui", which decide --calm (calmChoice).
+const pageWords = ["textures", "report", "calm", "ui"];
+
 // ?Mirror=2&Palette=Bars&seed=5&fullscreen: a capitalised name is a setting (Mirror:2), any
-// other an option (--seed=5, --fullscreen). "textures" and "report" belong to the page.
+// other an option (--seed=5, --fullscreen).
 function commandLine(search) {
   const args = [];
   for (const part of search.replace(/^\?/, "").split("&")) {
@@ -11,7 +16,7 @@ function commandLine(search) {
     const eq = part.indexOf("=");
     const name = decodeURIComponent((eq < 0 ? part : part.slice(0, eq)).replace(/\+/g, " "));
     const value = eq < 0 ? null : decodeURIComponent(part.slice(eq + 1).replace(/\+/g, " "));
-    if (name === "textures" || name === "report") continue;
+    if (pageWords.includes(name)) continue;
     if (/^[A-Z]/.test(name)) args.push(name + ":" + (value === null ? "" : value));
     else args.push("--" + name + (value === null ? "" : "=" + value));
   }
@@ -58,8 +63,43 @@ function sha256(bytes) {
   return Array.from(h, (x) => x.toString(16).padStart(8, "0")).join("");
 }
 
+// Whether the show runs with --calm: "on", "off" or "ask" (the notice asks first).
+// - The browser's reduced motion wins over everything: whoever set it has said so for
+//   themselves, while a link is somebody else's word.
+// - Then the link: calm=0 is off, calm=1 (or any other value) on.
+// - Then an embed (ui=0): nobody in front of it has chosen anything, so on.
+// - Then the answer given to the notice before in this browser ("on" or "off").
+// A link the page ever hands out (a "copy link", say) must never carry calm=0, even when
+// this run has it: the next visitor has not chosen it. It may carry calm=1.
+function calmChoice(query, reducedMotion, remembered) {
+  if (reducedMotion) return "on";
+  if (query.has("calm")) return query.get("calm") === "0" ? "off" : "on";
+  if (query.get("ui") === "0") return "on";
+  if (remembered === "on" || remembered === "off") return remembered;
+  return "ask";
+}
+
+// The answer to the notice, kept in this browser (where storage is refused, the notice
+// asks every time).
+const calmStorageKey = "chromaspindle.calm";
+function rememberedCalm() {
+  try {
+    return localStorage.getItem(calmStorageKey);
+  } catch {
+    return null;
+  }
+}
+function rememberCalm(answer) {
+  try {
+    localStorage.setItem(calmStorageKey, answer);
+  } catch {
+    // Not kept: the next visit asks again.
+  }
+}
+
 const query = new URLSearchParams(location.search);
 const programArguments = commandLine(location.search);
+const reducedMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
 // The page has no files to record into (the program itself refuses too, but later).
 const refused = programArguments.find((a) => a.startsWith("--record"));
 const selfTest = query.has("textures");
@@ -110,8 +150,9 @@ function countFrame(now) {
 }
 requestAnimationFrame(countFrame);
 
+// The program's words are set when it is started (startProgram), after the notice.
 var Module = {
-  arguments: programArguments,
+  arguments: [],
   noInitialRun: selfTest || refused !== undefined,
   canvas: canvas,
   // What the program writes itself (--help, --version, a faulty option) goes to the page's
@@ -123,6 +164,10 @@ var Module = {
   chromaPage: {
     keys: [],
     timing: timing,
+    // The words handed to the program, once it is started (null before: the notice is up).
+    words: null,
+    calm: false,
+    ended: false,
     // The program gives the browser its turn (until the next frame, `ms` at the latest).
     async yieldTurn(ms) {
       timing.busyMs += performance.now() - timing.turnStart;
@@ -171,6 +216,7 @@ var Module = {
       this.aspectHeight = height;
     },
     closed() {
+      Module.chromaPage.ended = true;
       canvas.style.display = "none";
       consoleText.style.display = "block";
       document.title = "Chromaspindle (ended)";
@@ -179,8 +225,9 @@ var Module = {
 };
 
 // The window's keys: Alt+Enter switches full screen, everything else goes to the program.
+// Before the program starts the keys are the notice's (Enter or Space on its buttons).
 document.addEventListener("keydown", (event) => {
-  if (selfTest || event.ctrlKey || event.metaKey) return;
+  if (selfTest || Module.chromaPage.words === null || event.ctrlKey || event.metaKey) return;
   if (event.altKey && event.key === "Enter") {
     if (document.fullscreenElement) document.exitFullscreen();
     else canvas.requestFullscreen().catch(() => {});
@@ -233,7 +280,59 @@ function runSelfTest() {
   };
   step();
 }
+// Loads the program, which then runs with Module.arguments (unless noInitialRun).
+function loadProgram() {
+  const script = document.createElement("script");
+  script.src = "chromaspindle.js";
+  document.body.appendChild(script);
+}
+
+// Starts the show, with --calm as its first word when `calm`.
+function startProgram(calm) {
+  if (Module.chromaPage.words !== null) return;
+  const words = calm ? ["--calm", ...programArguments] : [...programArguments];
+  Module.arguments = words;
+  Module.chromaPage.words = [...words];
+  Module.chromaPage.calm = calm;
+  loadProgram();
+}
+
+const notice = document.getElementById("notice");
+function decideCalm() {
+  const choice = calmChoice(query, reducedMotion.matches, rememberedCalm());
+  notice.hidden = choice !== "ask";
+  if (choice === "ask") {
+    document.getElementById("calm-on").focus();
+    return;
+  }
+  startProgram(choice === "on");
+}
+for (const [id, answer] of [["calm-on", "on"], ["calm-off", "off"]]) {
+  document.getElementById(id).addEventListener("click", () => {
+    rememberCalm(answer);
+    notice.hidden = true;
+    startProgram(answer === "on");
+  });
+}
+// A change of the browser's reduced motion: while the notice is up, a choice it now makes
+// starts the show; while the show runs with the other choice, the page starts again (the
+// program takes its words once), so that it follows the preference either way.
+reducedMotion.addEventListener("change", () => {
+  if (selfTest || refused !== undefined || Module.chromaPage.ended) return;
+  if (Module.chromaPage.words === null) {
+    decideCalm();
+    return;
+  }
+  const calm = calmChoice(query, reducedMotion.matches, rememberedCalm()) === "on";
+  if (calm !== Module.chromaPage.calm) location.reload();
+});
+
 if (selfTest) Module.onRuntimeInitialized = runSelfTest;
+if (selfTest || refused !== undefined) {
+  loadProgram();
+} else {
+  decideCalm();
+}
 if (refused !== undefined && !selfTest) {
   Module.chromaPage.consoleLine("chromaspindle: the web page does not record (" + refused + "); recording is for the installed program", true);
   Module.chromaPage.closed();
