@@ -12,7 +12,7 @@ if [[ "${1:-}" == "test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libgif-dev xvfb xauth xdotool x11-utils imagemagick
              tmux screen ncurses-term python3 python3-pil python3-mpmath python3-gmpy2 clang emscripten chromium
              clang-tidy gifsicle ffmpeg lintian desktop-file-utils man-db groff-base dpkg-dev file xscreensaver
-             python3-xlib)
+             python3-xlib appstream rpm rpm2cpio rpmlint cpio binutils)
 fi
 
 missing=()

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""The installed tree and the Debian package, checked with the tools a user or a distribution
-has: `cmake --install` into a temporary DESTDIR, man, desktop-file-validate, the screensaver
-settings file run through the program, and with --package: cpack, lintian and dpkg-deb.
+"""The installed tree and the Debian and RPM packages, checked with the tools a user or a
+distribution has: `cmake --install` into a temporary DESTDIR, man, desktop-file-validate,
+appstreamcli, the screensaver settings file run through the program; with --package: cpack,
+lintian and dpkg-deb; with --rpm: cpack, rpmlint, rpm and rpm2cpio.
 
-Usage: install_check.py BUILD_DIR [--package]. Exit status 77 when a tool is missing (under CI=true: 1)."""
+Usage: install_check.py BUILD_DIR [--package | --rpm]. Exit status 77 when a tool is missing
+(under CI=true: 1)."""
 
+import email.utils
 import os
 import re
+import stat
 import shutil
 import subprocess
 import sys
@@ -18,7 +22,8 @@ from checks import check, finish, missing  # noqa: E402
 from flash_warning import missing_facts  # noqa: E402
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+APPSTREAM_ID = "io.github.chromaspindle.chromaspindle"
 
 
 def need(*tools):
@@ -135,10 +140,94 @@ def check_tree(build, root):
           f"{missing_facts(description)}")
 
     check(os.path.isfile(os.path.join(usr, "share/doc/chromaspindle/copyright")), "the licence is installed")
+    check_metainfo(build, usr, version.stdout.split("\n")[0].split(" ")[-1])
+
+
+def cache_value(build, name):
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            if line.startswith(name + ":"):
+                return line.rstrip("\n").split("=", 1)[1]
+    return None
+
+
+def changelog_entries():
+    """(version, ISO date) of every entry of dist/changelog, newest first."""
+    with open(os.path.join(SOURCE, "dist/changelog"), encoding="utf-8") as file:
+        text = file.read()
+    versions = re.findall(r"^chromaspindle \(([^)]+)\)", text, re.M)
+    dates = [email.utils.parsedate_to_datetime(date).date().isoformat()
+             for date in re.findall(r"^ -- .+?>  (.+)$", text, re.M)]
+    return list(zip(versions, dates))
+
+
+def appstream_clean(args):
+    """Runs an appstreamcli validation; returns its report when it has any issue, pedantic ones too."""
+    result = run(["appstreamcli", *args, "--no-net", "--pedantic"])
+    issues = re.findall(r"^\s*[EWIP]: .*$", result.stdout, re.M)
+    return result.returncode == 0 and not issues, (result.stdout + result.stderr).strip()
+
+
+def check_metainfo(build, usr, version):
+    """The AppStream data: valid, tied to the desktop entry, its screenshots under the configured
+    home page, its releases those of the changelog, and the flashing note."""
+    folder = os.path.join(usr, "share/metainfo")
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    if not check(names == [APPSTREAM_ID + ".metainfo.xml"], f"share/metainfo holds the program's metainfo: {names}"):
+        return
+    path = os.path.join(folder, names[0])
+    clean, report = appstream_clean(["validate", path])
+    check(clean, f"appstreamcli validate --no-net --pedantic finds no issue: {report}")
+    clean, report = appstream_clean(["validate-tree", usr])
+    check(clean, f"appstreamcli validate-tree finds no issue in the installed tree: {report}")
+
+    component = ElementTree.parse(path).getroot()
+    check(component.get("type") == "desktop-application" and component.findtext("id") == APPSTREAM_ID,
+          "the metainfo describes a desktop application under its file's id")
+    check(component.findtext("project_license") == "MIT", "the metainfo gives the program's licence, MIT")
+    launchable = component.find("launchable[@type='desktop-id']")
+    desktop = os.path.join(usr, "share/applications", launchable.text if launchable is not None else "")
+    check(os.path.isfile(desktop), f"the metainfo's launchable is the installed desktop entry: {desktop}")
+    if os.path.isfile(desktop):
+        with open(desktop, encoding="utf-8") as file:
+            entry = re.search(r"^Categories=(.*)$", file.read(), re.M)
+        categories = [element.text for element in component.iter("category")]
+        check(entry is not None and categories == [c for c in entry.group(1).split(";") if c],
+              f"the metainfo's categories are the desktop entry's: {categories}")
+
+    homepage = cache_value(build, "CHROMA_HOMEPAGE")
+    check(bool(homepage) and component.findtext("url[@type='homepage']") == homepage,
+          f"the metainfo's home page is CHROMA_HOMEPAGE: {homepage}")
+    from PIL import Image
+    shots = os.path.join(SOURCE, "docs/screenshots")
+    expected = sorted(name for name in os.listdir(shots) if name.endswith(".png"))
+    images = list(component.iter("image"))
+    addresses = sorted(image.text for image in images)
+    check(addresses == sorted(f"{homepage}/screenshots/{name}" for name in expected),
+          f"the screenshots are docs/screenshots/*.png under the home page: {addresses}")
+    for image in images:
+        name = os.path.join(shots, image.text.rsplit("/", 1)[-1])
+        if os.path.isfile(name):
+            with Image.open(name) as picture:
+                check((image.get("width"), image.get("height")) == tuple(str(n) for n in picture.size),
+                      f"{os.path.basename(name)}: the metainfo gives its size {picture.size}")
+    check(len(component.findall("screenshots/screenshot[@type='default']")) == 1, "one screenshot is the default")
+
+    releases = [(release.get("version"), release.get("date")) for release in component.iter("release")]
+    check(releases == changelog_entries(), f"the metainfo's releases are the changelog's: {releases}")
+    check(bool(releases) and releases[0][0] == version, f"the newest release is the program's version {version}")
+    rating = component.find("content_rating")
+    check(rating is not None and rating.get("type") == "oars-1.1", "the metainfo has an OARS content rating")
+    description = " ".join("".join(component.find("description").itertext()).split())
+    check("flash" in description and "--calm" in description and "3 flashes a second" in description,
+          f"the description warns of flashing and names --calm: {description}")
+
+
+TREE_TOOLS = ("man", "desktop-file-validate", "appstreamcli")
 
 
 def check_install(build):
-    need("cmake", "man", "desktop-file-validate")
+    need("cmake", *TREE_TOOLS)
     with tempfile.TemporaryDirectory() as root:
         result = run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root))
         if check(result.returncode == 0, f"cmake --install works: {result.stderr}"):
@@ -146,7 +235,7 @@ def check_install(build):
 
 
 def check_package(build):
-    need("cpack", "lintian", "dpkg-deb", "dpkg-shlibdeps")
+    need("cpack", "lintian", "dpkg-deb", "dpkg-shlibdeps", *TREE_TOOLS)
     with tempfile.TemporaryDirectory() as out:
         result = run(["cpack", "-G", "DEB", "-B", out], cwd=build)
         if not check(result.returncode == 0, f"cpack builds the package: {result.stdout}{result.stderr}"):
@@ -174,10 +263,98 @@ def check_package(build):
               "the packaged program gives the built one's --version")
 
 
+def tree_entries(root):
+    """Every path under root (as installed, /usr/...), with its ls-style mode."""
+    entries = {}
+    for directory, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(directory, name)
+            entries["/" + os.path.relpath(path, root)] = stat.filemode(os.lstat(path).st_mode)
+    return entries
+
+
+def needed_libraries(root):
+    """The sonames the ELF files under root need."""
+    sonames = set()
+    for path, mode in tree_entries(root).items():
+        if mode.startswith("-"):
+            with open(root + path, "rb") as file:
+                if file.read(4) != b"\x7fELF":
+                    continue
+            sonames.update(re.findall(r"\(NEEDED\).*\[(.+)\]", run(["readelf", "-d", root + path]).stdout))
+    return sonames
+
+
+def check_rpm_files(build, rpm_file):
+    """The package's files are the installed tree's, with their modes; it owns its own folders and
+    the screensaver's, never one of the system's."""
+    query = run(["rpm", "-qp", "--qf", "[%{FILEMODES:perms} %{FILENAMES}\n]", rpm_file])
+    packaged = dict(reversed(line.split(" ", 1)) for line in query.stdout.splitlines())
+    listed = set(run(["rpm", "-qlp", rpm_file]).stdout.split())
+    check(query.returncode == 0 and listed == set(packaged), "rpm -qlp lists the package's files")
+    with tempfile.TemporaryDirectory() as root:
+        run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root))
+        installed = tree_entries(root)
+    files = {path: mode for path, mode in installed.items() if not mode.startswith("d")}
+    check({path: mode for path, mode in packaged.items() if not mode.startswith("d")} == files,
+          f"the package holds the installed tree's files with their modes: {sorted(files)}")
+    folders = sorted(path for path, mode in packaged.items() if mode.startswith("d"))
+    own = sorted(path for path, mode in installed.items()
+                 if mode.startswith("d") and re.search(r"/(chromaspindle|xscreensaver)(/|$)", path))
+    check(folders == own, f"the package owns its own folders and the screensaver's, none of the system's: {folders}")
+
+
+def check_rpm(build):
+    need("cpack", "rpmbuild", "rpmlint", "rpm", "rpm2cpio", "cpio", "readelf", *TREE_TOOLS)
+    with tempfile.TemporaryDirectory() as out:
+        result = run(["cpack", "-G", "RPM", "-B", out], cwd=build)
+        if not check(result.returncode == 0, f"cpack builds the RPM package: {result.stdout}{result.stderr}"):
+            return
+        rpms = [name for name in os.listdir(out) if name.endswith(".rpm")]
+        if not check(len(rpms) == 1, f"one .rpm is made: {rpms}"):
+            return
+        rpm_file = os.path.join(out, rpms[0])
+        rpmlint = run(["rpmlint", "--strict", "--rpmlintrc", os.path.join(SOURCE, "dist/chromaspindle.rpmlintrc"),
+                       rpm_file])
+        print(rpmlint.stdout, end="")
+        check(rpmlint.returncode == 0 and " 0 errors, 0 warnings" in rpmlint.stdout,
+              f"rpmlint --strict reports nothing beyond the rpmlintrc's filters: {rpmlint.stderr}")
+
+        tags = run(["rpm", "-qp", "--qf", "%{NAME}\n%{LICENSE}\n%{GROUP}\n%{URL}\n%{SUMMARY}\n", rpm_file])
+        name, licence, group, url, summary = (tags.stdout.split("\n") + [""] * 5)[:5]
+        check(name == "chromaspindle" and licence == "MIT" and group == "Amusements/Graphics",
+              f"the package's name, licence and group: {name}, {licence}, {group}")
+        check(url == cache_value(build, "CHROMA_HOMEPAGE"), f"the package's URL is CHROMA_HOMEPAGE: {url}")
+        description = run(["rpm", "-qp", "--qf", "%{DESCRIPTION}", rpm_file]).stdout
+        check(summary[:1].isupper() and description.startswith("Chromaspindle "),
+              f"the package has its summary and description: {summary}")
+        check_rpm_files(build, rpm_file)
+
+        root = os.path.join(out, "root")
+        os.mkdir(root)
+        unpack = subprocess.run(f"rpm2cpio '{rpm_file}' | cpio -idm --quiet", shell=True, cwd=root,
+                                capture_output=True, text=True, timeout=300)
+        if not check(unpack.returncode == 0, f"rpm2cpio and cpio unpack the package: {unpack.stderr}"):
+            return
+        requires = set(run(["rpm", "-qpR", rpm_file]).stdout.split("\n"))
+        sonames = needed_libraries(root)
+        check(bool(sonames) and all(f"{soname}()(64bit)" in requires for soname in sonames),
+              f"the package requires every library its programs need: {sorted(sonames)}")
+        check(not any(line.startswith("/") or "chromaspindle" in line for line in requires),
+              f"the package requires no path and none of its own files: {sorted(requires)}")
+        check_tree(build, root)
+        built = run([os.path.join(build, "chromaspindle"), "--version"]).stdout
+        unpacked = run([os.path.join(root, "usr/bin/chromaspindle"), "--version"]).stdout
+        check(unpacked == built and unpacked.startswith("chromaspindle "),
+              "the packaged program gives the built one's --version")
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     if "--package" in sys.argv[2:]:
         check_package(build)
+    elif "--rpm" in sys.argv[2:]:
+        check_rpm(build)
     else:
         check_install(build)
     finish()
