@@ -17,9 +17,7 @@ std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& er
   if (target.empty()) return nullptr;
   std::optional<RecordingSink> sink = SinkFor(target, options);
   if (!sink) {
-    error = "cannot record to " + Quoted(target) +
-            ": name a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - "
-            "for standard output";
+    error = "cannot record to " + Quoted(target) + ": name " + std::string(kRecordingTargets);
     return nullptr;
   }
   if (target == "-") {

@@ -31,6 +31,7 @@
 #include "record/gif_frame_changes.h"
 #include "record/recording_file.h"
 #include "record/recording_picture.h"
+#include "record/recording_target.h"
 #include "record/timed_frames.h"
 #include "record/video_encoder.h"
 #include "video/frame.h"
@@ -136,7 +137,8 @@ decltype(auto) UseSink(RecordingSink& sink, Use&& use) {
   return use(*std::get_if<kIndex>(&sink));
 }
 
-// The sink for a target named by --record, or none when the name is none of theirs.
+// The sink for a target named by --record (recording_target.h), or none when the name is
+// none of theirs.
 std::optional<RecordingSink> SinkFor(const std::string& target, const Options& options);
 
 }  // namespace chroma
