@@ -132,7 +132,7 @@ bool PngFramesSink::Finish(RecordingFile& /*file*/, std::string& /*error*/) { re
 PngSink::PngSink(const Options& options) : layout_(LayoutFor(options, 1)) {}
 
 bool PngSink::Start(const std::string& target, RecordingFile& file, std::string& error) {
-  return file.Open(target, error);
+  return file.Open(target, error, kStreams);
 }
 
 bool PngSink::Show(const Frame& frame, double /*seconds*/, RecordingFile& /*file*/, std::string& /*error*/) {
@@ -162,7 +162,7 @@ GifSink::GifSink(const Options& options)
       changes_(options.record_exact_indexes ? nullptr : std::make_unique<GifFrameChanges>()) {}
 
 bool GifSink::Start(const std::string& target, RecordingFile& file, std::string& error) {
-  if (!file.Open(target, error)) return false;
+  if (!file.Open(target, error, kStreams)) return false;
   // Small frames share the colours of the first frame: their header waits for it.
   if (changes_) return true;
   AppendGifHeader(timed_.Layout().Width(), timed_.Layout().Height(), bytes_);
@@ -216,7 +216,7 @@ Y4mSink::Y4mSink(const Options& options)
       timed_(rate_, 1, FpsFor(options, 0), LayoutFor(options, 1)) {}
 
 bool Y4mSink::Start(const std::string& target, RecordingFile& file, std::string& error) {
-  if (!file.Open(target, error)) return false;
+  if (!file.Open(target, error, kStreams)) return false;
   const std::string header = Y4mHeader(timed_.Layout().Width(), timed_.Layout().Height(), rate_);
   bytes_.assign(header.begin(), header.end());
   return WriteHeader(bytes_, file, error);
@@ -263,7 +263,7 @@ bool VideoSink::Start(const std::string& target, RecordingFile& file, std::strin
     error = "cannot record to " + Quoted(target) + ": " + error;
     return false;
   }
-  if (!file.Open(target, error)) return false;
+  if (!file.Open(target, error, kStreams)) return false;
   video_ = VideoEncoder::Open(kind_, timed_.Layout().Width(), timed_.Layout().Height(), nominal_fps_, file, error);
   if (!video_) {
     error = "cannot record to " + Quoted(target) + ": " + error;
