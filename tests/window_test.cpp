@@ -534,7 +534,11 @@ TEST(WindowDisplayChoice, AnUnreachableDisplayGivesOnlyTheProgramsOwnLine) {
       SCOPED_TRACE(std::string(runtime_dir) + " " + c.arguments.front());
       std::vector<std::string> arguments = c.arguments;
       arguments.insert(arguments.end(), {"--frames=5", "Quotes:Off"});
-      StartedProgram program(arguments, {"DISPLAY=:99999", "WAYLAND_DISPLAY", runtime_dir, "SDL_VIDEODRIVER"});
+      // In sanitizer builds: SDL's D-Bus connection leaves an allocation behind (as for the
+      // window, see WindowTest::Start); the message is what is looked at here.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      StartedProgram program(arguments, {"DISPLAY=:99999", "WAYLAND_DISPLAY", runtime_dir, "SDL_VIDEODRIVER",
+                                         "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
       const auto status = program.WaitForExit(60s);
       ASSERT_TRUE(status.has_value()) << "still running";
       EXPECT_EQ(*status, 1);

@@ -225,6 +225,7 @@ bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& erro
     if (reachable && !said.empty()) error += "\n" + said;
     return false;
   }
+  held.Release();  // the window is open: what they said is dropped
   Tap().TakeRecorder(std::move(recorder));
   Opened();
   return true;
