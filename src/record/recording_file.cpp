@@ -45,7 +45,9 @@ std::string StreamRefusal(const struct stat& status, bool streams) {
   const bool stream_file = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
   if (stream_file && (streams || IsNullDevice(status))) return "";
   const std::string kind = FileKind(status.st_mode);
-  if (streams) return "it is " + kind + "; a GIF or a y4m recording goes into a regular file, a FIFO or a character device";
+  if (streams) {
+    return "it is " + kind + "; a GIF or a y4m recording goes into a regular file, a FIFO or a character device";
+  }
   if (stream_file) {
     return "it is " + kind + "; only a GIF or a y4m recording is written into one (as a stream), this one needs a "
            "regular file";

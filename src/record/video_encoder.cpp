@@ -95,7 +95,8 @@ LoadedModule Load() {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     // The loader's own words for a file it cannot open.
-    return {nullptr, "cannot load the video module " + path + ": cannot open shared object file: " + std::strerror(errno)};
+    return {nullptr,
+            "cannot load the video module " + path + ": cannot open shared object file: " + std::strerror(errno)};
   }
   LoadedModule loaded = LoadChecked(fd, path);
   ::close(fd);  // the loader holds its own mapping
