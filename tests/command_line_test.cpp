@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"--keys={\x1b[2J}"},
                 BadValue("--keys={\\x1b[2J}", "unknown key {\\x1b[2J} in --keys"), 2, false},
         RunCase{{"--record=\x1b[2J.avi"},
-                "chromaspindle: cannot record to '\\x1b[2J.avi': name a directory ending in '/', a FILE.png, "
-                "FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - for standard output\n",
-                1, false},
+                BadValue("--record=\\x1b[2J.avi", "a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, "
+                                                    "FILE.webm, FILE.mkv, FILE.y4m or - for standard output"),
+                2, false},
         RunCase{{"--record=/nonexistent/\x1b]0;X\x07.gif"},
                 "chromaspindle: cannot write '/nonexistent/\\x1b]0;X\\x07.gif': No such file or directory\n", 1,
                 false}));

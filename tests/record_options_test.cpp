@@ -113,6 +113,33 @@ TEST(RecordingPicture, OnePngIsTheLastFrameShown) {
   EXPECT_NE(image.palette, before.palette);  // the colours move every frame: it is the last one
 }
 
+// The extension says the format in any case: the file is that format, under its own name.
+TEST(RecordingTarget, ExtensionsAreRecognisedInAnyCase) {
+  const testing::TempDir temp;
+  const std::string dir = temp.Path();
+  struct Case {
+    const char* name;
+    std::size_t at;     // where the format's mark is
+    const char* start;  // the mark
+  };
+  for (const Case& c : {Case{"show.GIF", 0, "GIF89a"}, Case{"show.Gif", 0, "GIF89a"}, Case{"show.MP4", 4, "ftyp"},
+                        Case{"show.WebM", 0, "\x1a\x45\xdf\xa3"}, Case{"master.MKV", 0, "\x1a\x45\xdf\xa3"},
+                        Case{"wall.PNG", 1, "PNG"}, Case{"show.Y4M", 0, "YUV4MPEG2 "}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    const auto result = testing::RunProgram(Args({"--frames=3", "--record=" + path}));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string data = testing::ReadFile(path);
+    ASSERT_GT(data.size(), c.at + std::strlen(c.start));
+    EXPECT_EQ(data.substr(c.at, std::strlen(c.start)), c.start);
+  }
+  const testing::GifFile gif = testing::ReadGif(dir + "/show.GIF");
+  ASSERT_TRUE(gif.ok) << gif.error;
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(CountEntries(dir), 7u);  // each under its own name, no temporary left
+}
+
 TEST(RecordingLength, DurationEndsTheRunOnTheVirtualClock) {
   const testing::TempDir temp;
   const std::string dir = temp.Path();

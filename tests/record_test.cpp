@@ -755,11 +755,22 @@ TEST(RecordingRun, ClosedStandardStreamsKeepTheRecordingClean) {
   }
 }
 
-TEST(RecordingRun, UnknownTargetFailsBeforeAnythingRuns) {
-  const auto result = testing::RunProgram({"--display=none", "--frames=1", "--record=show.avi"});
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("show.avi"), std::string::npos) << result.err;
-  EXPECT_EQ(result.out, "");
+// A target whose name says no format is a bad option value: status 2, the targets --record
+// takes and the usage lines, before anything runs or is written.
+TEST(RecordingRun, UnknownTargetIsAUsageErrorBeforeAnythingRuns) {
+  const testing::TempDir temp;
+  for (const std::string& target : {std::string("show.avi"), std::string("show"), std::string("show.gif.txt"),
+                                    std::string("/dev/null"), temp.Path() + "/show.MP3"}) {
+    const auto result = testing::RunProgram({"--display=none", "--frames=1", "--record=" + target});
+    EXPECT_EQ(result.exit_status, 2) << target;
+    EXPECT_EQ(result.err, "chromaspindle: bad value in '--record=" + target +
+                              "': a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, "
+                              "FILE.y4m or - for standard output\n"
+                              "usage: chromaspindle [OPTION ...] [Key:Value ...]\n"
+                              "Try 'chromaspindle --help'.\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(temp.Path()));
 }
 
 }  // namespace

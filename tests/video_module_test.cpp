@@ -1,9 +1,13 @@
 // Finding and loading the video module (chromaspindle-video.so): the program looks for it
 // only from its own place, and a video target without a module that loads ends the run with
-// one line naming the file and the reason, exit status 1, before anything is written.
+// one line naming the file and the reason, exit status 1, before anything is written. A
+// module cut short is refused before the loader maps it (never a SIGBUS).
+#include <elf.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -32,6 +36,10 @@ class CopiedProgram {
   void PlaceModule(const std::string& from) const {
     fs::create_directories(fs::path(Module()).parent_path());
     fs::copy_file(from, Module());
+  }
+  void PlaceModuleBytes(const std::string& bytes) const {
+    fs::create_directories(fs::path(Module()).parent_path());
+    std::ofstream(Module(), std::ios::binary | std::ios::trunc) << bytes;
   }
   testing::ProgramResult Record(const std::string& target, const std::string& directory = "") const {
     testing::ProgramSetup setup;
@@ -84,6 +92,72 @@ TEST(VideoModule, WithoutAModuleThatLoadsAVideoTargetEndsWithOneLineBeforeAnythi
       EXPECT_EQ(ReadAll(target), "earlier recording");
       EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(target).parent_path()), fs::directory_iterator()), 1)
           << "a file besides the earlier recording";
+      fs::remove(target);
+    }
+  }
+}
+
+// The real module cut short, as a copy or an installation that stopped half-way leaves it,
+// and with its parts placed past its end: one line naming the module and what is missing,
+// exit status 1, the earlier recording untouched, never a signal.
+TEST(VideoModule, AModuleCutShortIsRefusedWithOneLineBeforeItIsLoaded) {
+  const std::string whole = ReadAll(CHROMA_VIDEO_MODULE);
+  ASSERT_GT(whole.size(), 24000u);
+  Elf64_Ehdr header;
+  std::memcpy(&header, whole.data(), sizeof header);
+  ASSERT_EQ(header.e_phentsize, sizeof(Elf64_Phdr));
+  // The module with its dynamic section's place moved past its end, the rest whole.
+  std::string dynamic_past_end = whole;
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    char* at = dynamic_past_end.data() + header.e_phoff + i * sizeof segment;
+    std::memcpy(&segment, at, sizeof segment);
+    if (segment.p_type != PT_DYNAMIC) continue;
+    segment.p_offset = whole.size() - segment.p_filesz / 2;
+    std::memcpy(at, &segment, sizeof segment);
+  }
+  ASSERT_NE(dynamic_past_end, whole) << "the module has a dynamic section";
+  // Cut short without its section headers: what is missing is then only what is mapped.
+  std::string no_sections = whole.substr(0, 20000);
+  header.e_shoff = 0;
+  header.e_shnum = 0;
+  std::memcpy(no_sections.data(), &header, sizeof header);
+
+  struct Case {
+    std::string bytes;
+    std::string reason;  // what the message says after the module's name
+  };
+  const auto cut = [&](std::size_t size) {
+    return Case{whole.substr(0, size), "the file is truncated: it has " + std::to_string(size) + " bytes, its "};
+  };
+  const Case cases[] = {
+      {whole.substr(0, 40), "file too short"},
+      {whole.substr(0, 64), "the file is truncated: it has 64 bytes, its program headers reach byte "},
+      cut(1000),
+      cut(5000),
+      cut(12000),
+      cut(20000),
+      cut(whole.size() - 1),
+      {no_sections, "the file is truncated: it has 20000 bytes, its load segments reach byte "},
+      {dynamic_past_end, "the file is truncated: it has " + std::to_string(whole.size()) +
+                             " bytes, its dynamic section reaches byte "},
+  };
+  const CopiedProgram program;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes: " + c.reason);
+    program.PlaceModuleBytes(c.bytes);
+    for (const char* name : {"show.mp4", "show.webm", "show.mkv"}) {
+      const std::string target = program.Out(name);
+      { std::ofstream(target) << "earlier recording"; }
+      const auto result = program.Record(target);
+      EXPECT_EQ(result.signal, 0) << name;
+      EXPECT_EQ(result.exit_status, 1) << name << ": " << result.err;
+      const std::string start =
+          "chromaspindle: cannot record to '" + target + "': cannot load the video module " + program.Module() + ": ";
+      EXPECT_EQ(result.err.substr(0, start.size() + c.reason.size()), start + c.reason) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(ReadAll(target), "earlier recording");
       fs::remove(target);
     }
   }

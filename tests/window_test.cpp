@@ -511,6 +511,43 @@ TEST(WindowDisplayChoice, NoReachableDisplayIsNeverAnInvisibleShow) {
   }
 }
 
+// A display that cannot be reached, without a Wayland session to try (XDG_RUNTIME_DIR empty
+// or unset, as over ssh or in a container): the display libraries SDL tries complain on
+// standard error, but the run shows only the program's own line, and exit status 1.
+TEST(WindowDisplayChoice, AnUnreachableDisplayGivesOnlyTheProgramsOwnLine) {
+  const std::string no_window =
+      "chromaspindle: cannot open a window: no display can be reached (SDL offers only its 'offscreen' video driver); "
+      "check DISPLAY\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--display=window"}, no_window},
+      // Standard input and output are no terminal: nowhere left to show.
+      {{"--display=auto"}, "chromaspindle: no display: no desktop session and no terminal; use --display=none "
+                           "--record=DIR/\n"},
+      {{"--root"}, "chromaspindle: cannot open a window: x11 not available\n"},
+  };
+  for (const char* runtime_dir : {"XDG_RUNTIME_DIR=", "XDG_RUNTIME_DIR"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(runtime_dir) + " " + c.arguments.front());
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), {"--frames=5", "Quotes:Off"});
+      // In sanitizer builds: SDL's D-Bus connection leaves an allocation behind (as for the
+      // window, see WindowTest::Start); the message is what is looked at here.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      StartedProgram program(arguments, {"DISPLAY=:99999", "WAYLAND_DISPLAY", runtime_dir, "SDL_VIDEODRIVER",
+                                         "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
+      const auto status = program.WaitForExit(60s);
+      ASSERT_TRUE(status.has_value()) << "still running";
+      EXPECT_EQ(*status, 1);
+      EXPECT_EQ(program.Err(), c.message);
+      EXPECT_EQ(program.Out(), "");
+    }
+  }
+}
+
 // Whether the process has a handler for SIGTERM (the SigCgt mask of /proc/PID/status).
 bool CatchesSigterm(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");

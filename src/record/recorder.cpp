@@ -1,56 +1,87 @@
 #include "record/recorder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-#include <filesystem>
+#include <cstring>
 #include <optional>
-#include <system_error>
 #include <type_traits>
 
 #include "platform/printable_text.h"
 
 namespace chroma {
 
-std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& error) {
+namespace {
+
+// Whether the recording may go to what stands at `target` now; false with `error` set, and
+// `refused` when the target itself is wrong for the format (a FIFO where a PNG is to go).
+bool TargetFits(const std::string& target, RecordingSink& sink, bool terminal_display, std::string& error,
+                bool& refused) {
+  if (target == "-") {
+    if (terminal_display) {
+      error = "cannot record to standard output while the terminal display draws on it";
+      return false;
+    }
+    if (::isatty(STDOUT_FILENO)) {
+      error = "standard output is a terminal; send the video into a program (for example '| ffmpeg -i - out.mp4')";
+      return false;
+    }
+    return true;
+  }
+  const bool frames = std::holds_alternative<PngFramesSink>(sink);
+  // A directory of frames is looked at without its closing '/', which only a directory takes.
+  std::string path = target;
+  while (frames && path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    // A name whose status cannot be read (a directory that may not be searched, a loop of
+    // symbolic links, a name too long) fails here like one that cannot be written.
+    if (errno == ENOENT || errno == ENOTDIR || frames) return true;
+    error = "cannot write " + Quoted(target) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode) || S_ISREG(status.st_mode)) {
+    if (!frames && S_ISDIR(status.st_mode)) {
+      error = "cannot record to " + Quoted(target) + ": it is a directory";
+      return false;
+    }
+    return true;
+  }
+  const std::string refusal =
+      frames ? "it is " + std::string(FileKind(status.st_mode)) + ", not a directory"
+             : StreamRefusal(status, UseSink(sink, [](const auto& s) { return std::decay_t<decltype(s)>::kStreams; }));
+  if (refusal.empty()) return true;
+  error = "cannot record to " + Quoted(target) + ": " + refusal;
+  refused = true;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Recorder> Recorder::Open(const Options& options, std::string& error, int* exit_status) {
   const std::string& target = options.record;
   if (target.empty()) return nullptr;
   std::optional<RecordingSink> sink = SinkFor(target, options);
   if (!sink) {
-    error = "cannot record to " + Quoted(target) +
-            ": name a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - "
-            "for standard output";
+    error = "cannot record to " + Quoted(target) + ": name " + std::string(kRecordingTargets);
     return nullptr;
   }
-  if (target == "-") {
-    if (options.display == DisplayChoice::Terminal) {
-      error = "cannot record to standard output while the terminal display draws on it";
-      return nullptr;
-    }
-    if (::isatty(STDOUT_FILENO)) {
-      error = "standard output is a terminal; send the video into a program (for example '| ffmpeg -i - out.mp4')";
-      return nullptr;
-    }
-  } else if (!std::holds_alternative<PngFramesSink>(*sink)) {
-    // A name whose status cannot be read (a directory that may not be searched, a loop of
-    // symbolic links, a name too long) fails here like one that cannot be written.
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(target, ec);
-    if (ec && status.type() != std::filesystem::file_type::not_found) {
-      error = "cannot write " + Quoted(target) + ": " + ec.message();
-      return nullptr;
-    }
-    if (std::filesystem::is_directory(status)) {
-      error = "cannot record to " + Quoted(target) + ": it is a directory";
-      return nullptr;
-    }
+  bool refused = false;
+  if (!TargetFits(target, *sink, options.display == DisplayChoice::Terminal, error, refused)) {
+    if (exit_status != nullptr) *exit_status = refused ? 2 : 1;
+    return nullptr;
   }
   // A reader that goes away, or a file that may grow no more, shows as a failed write.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
   auto recorder = std::make_unique<Recorder>(std::move(*sink), options);
-  if (!recorder->Start(target, error)) return nullptr;
+  if (!recorder->Start(target, error)) {
+    if (exit_status != nullptr) *exit_status = 1;
+    return nullptr;
+  }
   return recorder;
 }
 

@@ -25,7 +25,9 @@ class Recorder {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
   // Opens the target named by --record (checked before anything runs); null with `error`
   // set when it cannot be written, null without an error when nothing is to be recorded.
-  static std::unique_ptr<Recorder> Open(const Options& options, std::string& error);
+  // `exit_status` then says how the run ends: 2 when what stands at the target's name does
+  // not take the format (a FIFO for a PNG, say), as a bad option value ends it, else 1.
+  static std::unique_ptr<Recorder> Open(const Options& options, std::string& error, int* exit_status = nullptr);
 
   Recorder(RecordingSink sink, const Options& options);
   Recorder(const Recorder&) = delete;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/printable_text.h"
+#include "platform/quit_request.h"
 
 namespace chroma {
 
@@ -24,7 +25,35 @@ mode_t ReadCreationMask() {
   return mask;
 }
 const mode_t kCreationMask = ReadCreationMask();
+
+bool IsNullDevice(const struct stat& status) {
+  struct stat null {};
+  return S_ISCHR(status.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         null.st_rdev == status.st_rdev;
+}
 }  // namespace
+
+const char* FileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+std::string StreamRefusal(const struct stat& status, bool streams) {
+  const bool stream_file = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+  if (stream_file && (streams || IsNullDevice(status))) return "";
+  const std::string kind = FileKind(status.st_mode);
+  if (streams) {
+    return "it is " + kind + "; a GIF or a y4m recording goes into a regular file, a FIFO or a character device";
+  }
+  if (stream_file) {
+    return "it is " + kind + "; only a GIF or a y4m recording is written into one (as a stream), this one needs a "
+           "regular file";
+  }
+  return "it is " + kind + "; this recording needs a regular file";
+}
 
 std::string PartialName(const std::string& target) {
   const std::size_t slash = target.rfind('/');
@@ -38,7 +67,7 @@ std::string PartialName(const std::string& target) {
 RecordingFile::~RecordingFile() {
   if (fd_ >= 0 && !standard_output_) {
     ::close(fd_);
-    ::unlink(temporary_.c_str());
+    if (!stream_) ::unlink(temporary_.c_str());
   }
 }
 
@@ -46,12 +75,17 @@ std::string RecordingFile::Describe() const {
   return standard_output_ ? std::string("standard output") : Quoted(target_);
 }
 
-bool RecordingFile::Open(const std::string& target, std::string& error) {
+bool RecordingFile::Open(const std::string& target, std::string& error, bool streams) {
   target_ = target;
   if (target == "-") {
     standard_output_ = true;
+    stream_ = true;
     fd_ = STDOUT_FILENO;
     return true;
+  }
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return OpenStream(status, streams, error);
   }
   const std::size_t slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -70,6 +104,32 @@ bool RecordingFile::Open(const std::string& target, std::string& error) {
   return true;
 }
 
+bool RecordingFile::OpenStream(const struct stat& status, bool streams, std::string& error) {
+  if (std::string refusal = StreamRefusal(status, streams); !refusal.empty()) {
+    error = "cannot record to " + Describe() + ": " + refusal;
+    return false;
+  }
+  // A FIFO's open waits for a reader; a quit signal ends the wait.
+  int fd = -1;
+  while ((fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR && !QuitRequested()) {
+  }
+  if (fd < 0) {
+    error = errno == EINTR ? "stopped while waiting for a reader of " + Describe()
+                           : "cannot write " + Describe() + ": " + std::strerror(errno);
+    return false;
+  }
+  // What was opened is what was looked at, not a file put in its place meanwhile.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+    ::close(fd);
+    error = "cannot write " + Describe() + ": it was replaced while it was being opened";
+    return false;
+  }
+  fd_ = fd;
+  stream_ = true;
+  return true;
+}
+
 bool RecordingFile::Write(const void* data, std::size_t size, std::string& error) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
@@ -78,6 +138,8 @@ bool RecordingFile::Write(const void* data, std::size_t size, std::string& error
       if (errno == EINTR) continue;
       if (errno == EPIPE && standard_output_) {
         error = "standard output was closed before the recording ended";
+      } else if (errno == EPIPE) {
+        error = "the reader of " + Describe() + " went away before the recording ended";
       } else {
         error = "cannot write " + Describe() + ": " + std::strerror(errno);
       }
@@ -102,6 +164,15 @@ std::int64_t RecordingFile::Seek(std::int64_t offset, int whence) {
 bool RecordingFile::Commit(std::string& error, bool sync) {
   if (standard_output_) return true;
   if (fd_ < 0) return false;
+  if (stream_) {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && errno != EINTR) {
+      error = "cannot write " + Describe() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   const bool synced = !sync || ::fsync(fd_) == 0 || errno == EINVAL;
   const int saved = errno;
   if (!synced || ::close(fd_) != 0) {
@@ -121,6 +192,10 @@ bool RecordingFile::Commit(std::string& error, bool sync) {
 
 std::string RecordingFile::Abandon(std::string_view tail) {
   if (standard_output_ || fd_ < 0) return "";
+  if (stream_) {  // its reader has what was written
+    Discard();
+    return "";
+  }
   std::string kept;
   if (whole_ > 0 && ::ftruncate(fd_, static_cast<off_t>(whole_)) == 0 &&
       ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET) >= 0) {
@@ -142,7 +217,7 @@ void RecordingFile::Discard() {
   if (standard_output_ || fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  ::unlink(temporary_.c_str());
+  if (!stream_) ::unlink(temporary_.c_str());
 }
 
 }  // namespace chroma

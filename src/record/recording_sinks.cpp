@@ -1,7 +1,6 @@
 #include "record/recording_sinks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -17,12 +16,6 @@ namespace {
 // Video that subsamples its colours is enlarged 3 times by default (960x720), so that every
 // pixel keeps a colour sample of its own.
 constexpr int kVideoScale = 3;
-
-bool EndsWith(const std::string& text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 // --scale is the window's; only a headless run, which has no window, takes it for the
 // recording.
@@ -46,7 +39,7 @@ bool HoldsFrames(const std::string& directory, std::string& error) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 10 && name.compare(0, 6, "frame-") == 0 && EndsWith(name, ".png")) return true;
+    if (name.size() > 10 && name.compare(0, 6, "frame-") == 0 && name.ends_with(".png")) return true;
   }
   if (ec) error = "cannot read the directory " + Quoted(directory) + ": " + ec.message();
   return false;
@@ -139,7 +132,7 @@ bool PngFramesSink::Finish(RecordingFile& /*file*/, std::string& /*error*/) { re
 PngSink::PngSink(const Options& options) : layout_(LayoutFor(options, 1)) {}
 
 bool PngSink::Start(const std::string& target, RecordingFile& file, std::string& error) {
-  return file.Open(target, error);
+  return file.Open(target, error, kStreams);
 }
 
 bool PngSink::Show(const Frame& frame, double /*seconds*/, RecordingFile& /*file*/, std::string& /*error*/) {
@@ -169,7 +162,7 @@ GifSink::GifSink(const Options& options)
       changes_(options.record_exact_indexes ? nullptr : std::make_unique<GifFrameChanges>()) {}
 
 bool GifSink::Start(const std::string& target, RecordingFile& file, std::string& error) {
-  if (!file.Open(target, error)) return false;
+  if (!file.Open(target, error, kStreams)) return false;
   // Small frames share the colours of the first frame: their header waits for it.
   if (changes_) return true;
   AppendGifHeader(timed_.Layout().Width(), timed_.Layout().Height(), bytes_);
@@ -223,7 +216,7 @@ Y4mSink::Y4mSink(const Options& options)
       timed_(rate_, 1, FpsFor(options, 0), LayoutFor(options, 1)) {}
 
 bool Y4mSink::Start(const std::string& target, RecordingFile& file, std::string& error) {
-  if (!file.Open(target, error)) return false;
+  if (!file.Open(target, error, kStreams)) return false;
   const std::string header = Y4mHeader(timed_.Layout().Width(), timed_.Layout().Height(), rate_);
   bytes_.assign(header.begin(), header.end());
   return WriteHeader(bytes_, file, error);
@@ -270,7 +263,7 @@ bool VideoSink::Start(const std::string& target, RecordingFile& file, std::strin
     error = "cannot record to " + Quoted(target) + ": " + error;
     return false;
   }
-  if (!file.Open(target, error)) return false;
+  if (!file.Open(target, error, kStreams)) return false;
   video_ = VideoEncoder::Open(kind_, timed_.Layout().Width(), timed_.Layout().Height(), nominal_fps_, file, error);
   if (!video_) {
     error = "cannot record to " + Quoted(target) + ": " + error;
@@ -304,14 +297,18 @@ bool VideoSink::Finish(RecordingFile& file, std::string& error) {
 }
 
 std::optional<RecordingSink> SinkFor(const std::string& target, const Options& options) {
-  using std::in_place, std::in_place_type;
-  if (EndsWith(target, ".mp4")) return RecordingSink(in_place_type<VideoSink>, VideoKind::Mp4, options);
-  if (EndsWith(target, ".webm")) return RecordingSink(in_place_type<VideoSink>, VideoKind::Webm, options);
-  if (EndsWith(target, ".mkv")) return RecordingSink(in_place_type<VideoSink>, VideoKind::Mkv, options);
-  if (!target.empty() && target.back() == '/') return RecordingSink(in_place_type<PngFramesSink>, options);
-  if (EndsWith(target, ".png")) return RecordingSink(in_place_type<PngSink>, options);
-  if (EndsWith(target, ".gif")) return RecordingSink(in_place_type<GifSink>, options);
-  if (target == "-" || EndsWith(target, ".y4m")) return RecordingSink(in_place_type<Y4mSink>, options);
+  using std::in_place_type;
+  const std::optional<RecordingFormat> format = RecordingFormatOf(target);
+  if (!format) return std::nullopt;
+  switch (*format) {
+    case RecordingFormat::PngFrames: return RecordingSink(in_place_type<PngFramesSink>, options);
+    case RecordingFormat::Png: return RecordingSink(in_place_type<PngSink>, options);
+    case RecordingFormat::Gif: return RecordingSink(in_place_type<GifSink>, options);
+    case RecordingFormat::Y4m: return RecordingSink(in_place_type<Y4mSink>, options);
+    case RecordingFormat::Mp4: return RecordingSink(in_place_type<VideoSink>, VideoKind::Mp4, options);
+    case RecordingFormat::Webm: return RecordingSink(in_place_type<VideoSink>, VideoKind::Webm, options);
+    case RecordingFormat::Mkv: return RecordingSink(in_place_type<VideoSink>, VideoKind::Mkv, options);
+  }
   return std::nullopt;
 }
 

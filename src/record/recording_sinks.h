@@ -8,11 +8,12 @@
 //                             standard output;
 //   VideoSink      FILE.mp4, FILE.webm, FILE.mkv  video files (see video_encoder.h), enlarged
 //                             3 times by default (the .mkv, lossless, once).
-// Every sink has the same four members, which the recorder calls on one thread at a time:
+// Every sink has the same members, which the recorder calls on one thread at a time:
 //   bool Start(const std::string& target, RecordingFile& file, std::string& error);
 //   bool Show(const Frame& frame, double seconds, RecordingFile& file, std::string& error);
 //   bool Finish(RecordingFile& file, std::string& error);  // completes (or discards) the file
 //   static constexpr std::string_view kPartialTail;  // appended to what a failed run keeps
+//   static constexpr bool kStreams;  // written front to back once: it may go into a FIFO
 // The frames of a GIF, a YUV4MPEG2 stream or a video keep time (timed_frames.h); the PNG
 // sinks take every frame as it comes.
 #pragma once
@@ -31,6 +32,7 @@
 #include "record/gif_frame_changes.h"
 #include "record/recording_file.h"
 #include "record/recording_picture.h"
+#include "record/recording_target.h"
 #include "record/timed_frames.h"
 #include "record/video_encoder.h"
 #include "video/frame.h"
@@ -44,6 +46,7 @@ class PngFramesSink {
   bool Show(const Frame& frame, double seconds, RecordingFile& file, std::string& error);
   bool Finish(RecordingFile& file, std::string& error);
   static constexpr std::string_view kPartialTail{};
+  static constexpr bool kStreams = false;
 
  private:
   RecordingLayout layout_;
@@ -60,6 +63,7 @@ class PngSink {
   bool Show(const Frame& frame, double seconds, RecordingFile& file, std::string& error);
   bool Finish(RecordingFile& file, std::string& error);
   static constexpr std::string_view kPartialTail{};
+  static constexpr bool kStreams = false;  // one picture, a file of its own
 
  private:
   RecordingLayout layout_;
@@ -76,6 +80,7 @@ class GifSink {
   // A partial GIF still ends as a GIF does.
   static constexpr char kTrailer = static_cast<char>(kGifTrailer);
   static constexpr std::string_view kPartialTail{&kTrailer, 1};
+  static constexpr bool kStreams = true;
 
  private:
   TimedFrames timed_;
@@ -95,6 +100,7 @@ class Y4mSink {
   bool Show(const Frame& frame, double seconds, RecordingFile& file, std::string& error);
   bool Finish(RecordingFile& file, std::string& error);
   static constexpr std::string_view kPartialTail{};
+  static constexpr bool kStreams = true;
 
  private:
   const int rate_;  // frames a second
@@ -112,6 +118,7 @@ class VideoSink {
   bool Show(const Frame& frame, double seconds, RecordingFile& file, std::string& error);
   bool Finish(RecordingFile& file, std::string& error);
   static constexpr std::string_view kPartialTail{};
+  static constexpr bool kStreams = false;  // the containers go back to fill in their headers
 
  private:
   const VideoKind kind_;
@@ -136,7 +143,8 @@ decltype(auto) UseSink(RecordingSink& sink, Use&& use) {
   return use(*std::get_if<kIndex>(&sink));
 }
 
-// The sink for a target named by --record, or none when the name is none of theirs.
+// The sink for a target named by --record (recording_target.h), or none when the name is
+// none of theirs.
 std::optional<RecordingSink> SinkFor(const std::string& target, const Options& options);
 
 }  // namespace chroma

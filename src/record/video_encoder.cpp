@@ -1,11 +1,17 @@
 #include "record/video_encoder.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "record/shared_object_file.h"
 
 namespace chroma {
 
@@ -22,33 +28,37 @@ struct LoadedModule {
   std::string error;
 };
 
-// dlerror's reason without the file's name in front, which the message gives already.
-std::string Reason(const std::string& path) {
+// dlerror's reason without the name the loader was given in front (the message names the
+// module's file already).
+std::string Reason(const std::string& name) {
   const char* text = dlerror();
   std::string reason = text != nullptr ? text : "unknown reason";
-  if (reason.compare(0, path.size() + 2, path + ": ") == 0) reason.erase(0, path.size() + 2);
+  if (reason.compare(0, name.size() + 2, name + ": ") == 0) reason.erase(0, name.size() + 2);
   return reason;
 }
 
-// Only files found from the program's own: what is loaded runs as this program, so neither
-// the current directory nor the environment may say where it is.
-LoadedModule Load() {
+// The module open at `fd`, `path`, checked and then loaded from that very descriptor, so
+// that what the loader maps is the file that was checked, even if another takes its name
+// meanwhile (the same file cut short in place in between still escapes the check).
+LoadedModule LoadChecked(int fd, const std::string& path) {
   LoadedModule loaded;
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    loaded.error = "cannot find the video module: the program's own file is unknown (/proc/self/exe: " +
-                   ec.message() + ")";
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    loaded.error = "cannot load the video module " + path + ": " + std::strerror(errno);
     return loaded;
   }
-  const std::filesystem::path directory = program.parent_path();
-  const std::string installed = (directory / CHROMA_VIDEO_MODULE_DIR / kVideoModuleName).lexically_normal().string();
-  const std::string built = (directory / kVideoModuleName).string();
-  const std::string path = !std::filesystem::exists(installed, ec) && std::filesystem::exists(built, ec) ? built : installed;
-
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!S_ISREG(status.st_mode)) {
+    loaded.error = "cannot load the video module " + path + ": it is not a regular file";
+    return loaded;
+  }
+  if (std::string fault = SharedObjectFileFault(fd, static_cast<std::uint64_t>(status.st_size)); !fault.empty()) {
+    loaded.error = "cannot load the video module " + path + ": " + fault;
+    return loaded;
+  }
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+  void* handle = dlopen(by_descriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    loaded.error = "cannot load the video module " + path + ": " + Reason(path);
+    loaded.error = "cannot load the video module " + path + ": " + Reason(by_descriptor);
     return loaded;
   }
   using Entry = const ChromaVideoModule* (*)();
@@ -64,6 +74,32 @@ LoadedModule Load() {
     return loaded;
   }
   dlclose(handle);
+  return loaded;
+}
+
+// Only files found from the program's own: what is loaded runs as this program, so neither
+// the current directory nor the environment may say where it is.
+LoadedModule Load() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    return {nullptr, "cannot find the video module: the program's own file is unknown (/proc/self/exe: " +
+                         ec.message() + ")"};
+  }
+  const std::filesystem::path directory = program.parent_path();
+  const std::string installed = (directory / CHROMA_VIDEO_MODULE_DIR / kVideoModuleName).lexically_normal().string();
+  const std::string built = (directory / kVideoModuleName).string();
+  const std::string path = !std::filesystem::exists(installed, ec) && std::filesystem::exists(built, ec) ? built : installed;
+
+  // Not blocking: a FIFO in the module's place is refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // The loader's own words for a file it cannot open.
+    return {nullptr,
+            "cannot load the video module " + path + ": cannot open shared object file: " + std::strerror(errno)};
+  }
+  LoadedModule loaded = LoadChecked(fd, path);
+  ::close(fd);  // the loader holds its own mapping
   return loaded;
 }
 

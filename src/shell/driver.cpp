@@ -127,10 +127,11 @@ int RunProgram(int argc, char** argv) {
   // is being opened.
   InstallQuitHandlers();
   std::string error;
-  std::unique_ptr<Recorder> recorder = Recorder::Open(options, error);
+  int recording_status = 1;
+  std::unique_ptr<Recorder> recorder = Recorder::Open(options, error, &recording_status);
   if (!error.empty()) {
     std::fprintf(stderr, "chromaspindle: %s\n", error.c_str());
-    return 1;
+    return recording_status;
   }
   std::unique_ptr<Platform> platform = CreatePlatform(options, std::move(recorder), error);
   if (!platform) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/key_script.h"
+#include "record/recording_target.h"
 #include "shell/option_values.h"
 
 namespace chroma {
@@ -67,10 +68,12 @@ bool ReadRecordIndexes(std::string_view value, Options& options, std::string& /*
   return ReadWord(value, kWords, options.record_exact_indexes);
 }
 
-// Any target that is not empty: the recorder judges it when it opens it.
+// A target whose name says what it is (recording_target.h); whether it can be written is
+// the recorder's to find when it opens it.
 bool ReadRecord(std::string_view value, Options& options, std::string& /*why*/) {
+  if (!RecordingFormatOf(value)) return false;
   options.record = value;
-  return !value.empty();
+  return true;
 }
 
 bool ReadSeed(std::string_view value, Options& options, std::string& /*why*/) {
@@ -116,10 +119,6 @@ bool ReadWindowId(std::string_view value, Options& options, std::string& /*why*/
   return true;
 }
 
-constexpr std::string_view kRecordTargets =
-    "a directory ending in '/', a FILE.png, FILE.gif, FILE.mp4, FILE.webm, FILE.mkv, FILE.y4m or - for "
-    "standard output";
-
 constexpr OptionRow kOptions[] = {
     {.name = "display", .value = "auto|window|terminal|none", .help = "where to show the picture (default auto)",
      .accepted = "auto, window, terminal or none", .read = ReadDisplay},
@@ -138,7 +137,7 @@ constexpr OptionRow kOptions[] = {
      .help = "record every frame shown\n"
              "keep only the last frame shown, as one picture\n"
              "video: H.264, VP9 or lossless FFV1",
-     .accepted = kRecordTargets, .read = ReadRecord},
+     .accepted = kRecordingTargets, .read = ReadRecord},
     {.name = "record-text", .help = "also record the text screens", .read = ReadFlag<&Options::record_text>},
     {.name = "record-scale", .value = "N",
      .help = "recording size: N times 320x240 (320x200 with --aspect=square); default 1, 3 for MP4 and "

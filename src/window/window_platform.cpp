@@ -23,6 +23,7 @@
 #include "video/letterbox.h"
 #include "video/text_picture.h"
 #include "video/text_screen.h"
+#include "window/held_standard_error.h"
 #include "window/window_keys.h"
 #include "window/sdl_handles.h"
 #include "window/window_picture.h"
@@ -158,7 +159,8 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   // The parts of Open. Those that can fail return false with `error` set, and Open then
   // shuts down whatever was started.
   void SetHints();
-  bool StartVideo(std::string& error);
+  // `reachable`: a display was found (a failure is then not merely the lack of one).
+  bool StartVideo(std::string& error, bool& reachable);
   void PaceByTheDisplay();
   bool OpenOwnWindow(std::string& error);
   bool OpenGivenWindow(std::string& error);
@@ -188,6 +190,7 @@ WindowPlatform::WindowPlatform(const Options& options)
       window_id_(options.window_id) {}
 
 void WindowPlatform::LostServer() {
+  HeldStandardError::ReleaseAny();  // the connection may go while the window opens
   std::fputs("chromaspindle: lost the connection to the X server\n", stderr);
   Tap().Finish();
   std::fflush(nullptr);
@@ -203,17 +206,26 @@ void WindowPlatform::Shutdown() {
   sdl_.Quit();
 }
 
+// What SDL and the display libraries write while the window opens is held back: dropped
+// once it is open, and when it cannot be, put after the program's own message, unless no
+// display could be reached at all, when it only tells of the displays tried in vain.
 bool WindowPlatform::Open(std::unique_ptr<Recorder>& recorder, std::string& error) {
+  HeldStandardError held;
   SetHints();
-  bool opened = StartVideo(error);
+  bool reachable = false;
+  bool opened = StartVideo(error, reachable);
   if (opened) {
     PaceByTheDisplay();
     opened = given_window_ ? OpenGivenWindow(error) : OpenOwnWindow(error);
   }
   if (!opened) {
     Shutdown();
+    std::string said = held.Release();
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    if (reachable && !said.empty()) error += "\n" + said;
     return false;
   }
+  held.Release();  // the window is open: what they said is dropped
   Tap().TakeRecorder(std::move(recorder));
   Opened();
   return true;
@@ -237,7 +249,7 @@ void WindowPlatform::SetHints() {
 // Starts SDL's video on a display that can be seen. Without a display to reach, SDL falls
 // back to drivers that draw where nobody sees it. An X server that had no other client may
 // still be resetting after the probe's visit: a few more tries then.
-bool WindowPlatform::StartVideo(std::string& error) {
+bool WindowPlatform::StartVideo(std::string& error, bool& reachable) {
   software_only_ = !given_window_ && AcceleratedRendererIsSoftwareRasterizer();
   std::string driver_name;
   bool invisible = true;
@@ -248,6 +260,7 @@ bool WindowPlatform::StartVideo(std::string& error) {
     InstallXErrorHandlers(given_window_, OnLostServer);
     if (!sdl_.Start()) {
       error = std::string("cannot open a window: ") + SDL_GetError();
+      reachable = true;  // SDL itself failed: what it said may tell why
       return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -262,6 +275,7 @@ bool WindowPlatform::StartVideo(std::string& error) {
             (driver_name.empty() ? std::string("none") : driver_name) + "' video driver); check DISPLAY";
     return false;
   }
+  reachable = true;
   return true;
 }
 
