@@ -234,16 +234,24 @@ def check_install(build):
             check_tree(build, root)
 
 
+def build_package(build, generator, out):
+    """cpack's package of one generator (DEB, RPM) in `out`; its path, or None when it failed."""
+    result = run(["cpack", "-G", generator, "-B", out], cwd=build)
+    if not check(result.returncode == 0, f"cpack builds the {generator} package: {result.stdout}{result.stderr}"):
+        return None
+    suffix = "." + generator.lower()
+    made = [name for name in os.listdir(out) if name.endswith(suffix)]
+    if not check(len(made) == 1, f"one {suffix} is made: {made}"):
+        return None
+    return os.path.join(out, made[0])
+
+
 def check_package(build):
     need("cpack", "lintian", "dpkg-deb", "dpkg-shlibdeps", *TREE_TOOLS)
     with tempfile.TemporaryDirectory() as out:
-        result = run(["cpack", "-G", "DEB", "-B", out], cwd=build)
-        if not check(result.returncode == 0, f"cpack builds the package: {result.stdout}{result.stderr}"):
+        deb = build_package(build, "DEB", out)
+        if deb is None:
             return
-        debs = [name for name in os.listdir(out) if name.endswith(".deb")]
-        if not check(len(debs) == 1, f"one .deb is made: {debs}"):
-            return
-        deb = os.path.join(out, debs[0])
         depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
         description = run(["dpkg-deb", "-f", deb, "Description"]).stdout
         check(not missing_facts(description),
@@ -307,13 +315,9 @@ def check_rpm_files(build, rpm_file):
 def check_rpm(build):
     need("cpack", "rpmbuild", "rpmlint", "rpm", "rpm2cpio", "cpio", "readelf", *TREE_TOOLS)
     with tempfile.TemporaryDirectory() as out:
-        result = run(["cpack", "-G", "RPM", "-B", out], cwd=build)
-        if not check(result.returncode == 0, f"cpack builds the RPM package: {result.stdout}{result.stderr}"):
+        rpm_file = build_package(build, "RPM", out)
+        if rpm_file is None:
             return
-        rpms = [name for name in os.listdir(out) if name.endswith(".rpm")]
-        if not check(len(rpms) == 1, f"one .rpm is made: {rpms}"):
-            return
-        rpm_file = os.path.join(out, rpms[0])
         rpmlint = run(["rpmlint", "--strict", "--rpmlintrc", os.path.join(SOURCE, "dist/chromaspindle.rpmlintrc"),
                        rpm_file])
         print(rpmlint.stdout, end="")
