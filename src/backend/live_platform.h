@@ -106,6 +106,7 @@ class LivePlatform : public Platform {
   }
 
   int CurrentMinute() final { return LocalMinute(); }
+  double ShowSeconds() final { return Seconds(); }
   std::uint64_t ClockSeed() final { return ClockSeedNow(); }
 
   void Wait(unsigned ms) final {
@@ -130,7 +131,10 @@ class LivePlatform : public Platform {
     Self().CloseDisplay();
     holds_lines_ = false;
     lines_.Flush(tap_.RecordsStandardOutput());
-    if (stats_) Self().PrintStats(seconds);
+    if (stats_) {
+      Self().PrintStats(seconds);
+      tap_.PrintFlashStats();
+    }
     return tap_.Finish();
   }
 

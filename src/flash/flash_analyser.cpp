@@ -43,23 +43,35 @@ void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<s
 }  // namespace
 
 const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
-  const std::uint8_t* indexes = frame.pixels.data();
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  if (frame.mode == DisplayMode::Text) {
-    text_picture_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-    DrawTextPicture(frame, text_picture_.data());
-    indexes = text_picture_.data();
-    width = kTextPictureWidth;
-    height = kTextPictureHeight;
-  }
-  if (!tables_built_ || frame.colors != table_colors_) {
-    BuildMeasureTables(frame.colors, tables_);
-    table_colors_ = frame.colors;
-    tables_built_ = true;
-  }
+  if (frame.mode != DisplayMode::Text) return MeasurePicture(frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colors, seconds);
+  text_picture_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
+  DrawTextPicture(frame, text_picture_.data());
+  return MeasurePicture(text_picture_.data(), kTextPictureWidth, kTextPictureHeight, frame.colors, seconds);
+}
+
+const FlashVerdict& FlashAnalyser::MeasureGraphics(const std::uint8_t* indexes, const std::array<Rgb, 256>& colors,
+                                                   double seconds) {
+  return MeasurePicture(indexes, kScreenWidth, kScreenHeight, colors, seconds);
+}
+
+const FlashVerdict& FlashAnalyser::MeasurePicture(const std::uint8_t* indexes, int width, int height,
+                                                  const std::array<Rgb, 256>& colors, double seconds) {
   pending_ = true;
   pending_seconds_ = std::max(seconds, last_seconds_);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  pending_still_ = pixels_.Width() == width && pixels_.Height() == height && colors == committed_colors_ &&
+                   std::equal(indexes, indexes + count, committed_indexes_.begin());
+  if (pending_still_) {
+    pending_start_ = false;
+    return fields_.Measure(nullptr, nullptr, pending_seconds_);
+  }
+  pending_indexes_.assign(indexes, indexes + count);
+  pending_colors_ = colors;
+  if (!tables_built_ || colors != table_colors_) {
+    BuildMeasureTables(colors, tables_);
+    table_colors_ = colors;
+    tables_built_ = true;
+  }
   if (pixels_.Width() == 0) {
     pending_start_ = true;
     pixels_.Start(width, height, indexes, tables_);
@@ -77,7 +89,11 @@ const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
 void FlashAnalyser::Commit() {
   if (!pending_) return;
   pending_ = false;
-  pixels_.Commit();
+  if (!pending_still_) {
+    pixels_.Commit();
+    std::swap(committed_indexes_, pending_indexes_);
+    committed_colors_ = pending_colors_;
+  }
   if (!pending_start_) fields_.Commit();
   last_seconds_ = pending_seconds_;
   ++frames_;
