@@ -176,5 +176,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A key is never lost to the limit: with Timer:0 under --calm the patterns wait for room, and
+// Space typed after 200 key tests (about one a frame) still ends the run, at most a second
+// of frames after it does without the limit.
+TEST(FlashLimitKeys, AKeyWaitsForRoomAndIsReadThen) {
+  unsigned long long plain_frames = 0;
+  for (const bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "--calm" : "without --calm");
+    std::vector<std::string> arguments = {"--display=none", "--seed=1",   "--start-time=10:00:00", "--frames=700",
+                                          "--stats",        "Quotes:Off", "--keys={wait 200} ",    "Timer:0"};
+    if (calm) arguments.push_back("--calm");
+    const testing::ProgramResult result = testing::RunProgram(arguments);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    unsigned long long frames = 0;
+    const std::size_t at = result.err.find("frames shown: ");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    ASSERT_EQ(std::sscanf(result.err.c_str() + at, "frames shown: %llu", &frames), 1) << result.err;
+    if (calm) {
+      EXPECT_GE(frames, plain_frames);
+      EXPECT_LE(frames, plain_frames + kFramesPerSecond);
+    } else {
+      plain_frames = frames;
+      EXPECT_GT(frames, 200u);
+      EXPECT_LT(frames, 700u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace chroma

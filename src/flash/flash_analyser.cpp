@@ -8,12 +8,27 @@ namespace chroma {
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define CHROMA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CHROMA_VECTOR_CLONES
+#endif
+
+// Whether a row has a mark: most rows of a frame have none.
+bool AnyMark(const std::int16_t* __restrict row, int width) {
+  std::int16_t any = 0;
+  for (int x = 0; x < width; ++x) any = static_cast<std::int16_t>(any | row[x]);
+  return any != 0;
+}
+
 // Adds the marks of a width x height picture into the cells, each pixel weighted by the area
 // it covers on the 640x480 screen: its columns times the rows that show its row (6 for
 // every 5, as the recordings repeat them). The rows of a cell row are summed column by
-// column first, then the columns of each cell.
-void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<std::int32_t>& columns,
-              FlashFields::Cells& cells) {
+// column first (in 16 bits: the rows of a cell weigh 6 x 2 x 2 of the 640x480 pixels at
+// most, those of a text cell 12), then the columns of each cell. Rows without a mark are
+// left out.
+CHROMA_VECTOR_CLONES void AddMarks(const TransitionMarks& marks, int width, int height,
+                                   std::vector<std::int16_t>& columns, FlashFields::Cells& cells) {
   const int shown_rows = height * 6 / 5;
   const int column_weight = 640 / width;
   const int row_scale = 480 / shown_rows;
@@ -21,17 +36,24 @@ void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<s
   const int cell_height = height / FlashFields::kCellRows;
   columns.resize(static_cast<std::size_t>(width));
   for (int cy = 0; cy < FlashFields::kCellRows; ++cy) {
-    std::fill(columns.begin(), columns.end(), 0);
-    std::int32_t* __restrict sums = columns.data();
+    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(cy * FlashFields::kCellColumns);
+    bool marked = false;
+    std::int16_t* __restrict sums = columns.data();
     for (int y = cy * cell_height; y < (cy + 1) * cell_height; ++y) {
+      const std::int16_t* __restrict row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      if (!AnyMark(row, width)) continue;
+      if (!marked) std::fill(columns.begin(), columns.end(), 0);
+      marked = true;
       // The rows r of the shown picture with r * height / shown_rows = y.
       const int first = (y * shown_rows + height - 1) / height;
       const int end = ((y + 1) * shown_rows + height - 1) / height;
       const int weight = (end - first) * row_scale * column_weight;
-      const std::int16_t* __restrict row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      for (int x = 0; x < width; ++x) sums[x] += row[x] * weight;
+      for (int x = 0; x < width; ++x) sums[x] = static_cast<std::int16_t>(sums[x] + row[x] * weight);
     }
-    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(cy * FlashFields::kCellColumns);
+    if (!marked) {
+      std::fill(cell_row, cell_row + FlashFields::kCellColumns, 0);
+      continue;
+    }
     for (int c = 0; c < FlashFields::kCellColumns; ++c) {
       std::int32_t sum = 0;
       for (int k = 0; k < cell_width; ++k) sum += sums[c * cell_width + k];

@@ -74,7 +74,7 @@ class FlashAnalyser {
   bool tables_built_ = false;
   std::vector<std::uint8_t> text_picture_;
   TransitionMarks general_marks_, red_marks_;
-  std::vector<std::int32_t> column_sums_;
+  std::vector<std::int16_t> column_sums_;
   FlashFields::Cells general_cells_{}, red_cells_{};
   double pending_seconds_ = 0;
   bool pending_ = false;
