@@ -26,13 +26,7 @@ void ExpandColors(std::array<Rgb, 256>& colors) {
 
 }  // namespace
 
-void FlashLimiter::StartFrame() {
-  calls_ = 0;
-  steps_at_start_ = steps_;
-  SavePaletteState(palette_at_start_);
-  random_at_start_ = SaveRandom();
-  accumulator_at_start_ = accumulator_;
-}
+void FlashLimiter::StartFrame() { calls_ = 0; }
 
 bool FlashLimiter::Gate(int rate) {
   accumulator_ += rate;
@@ -43,10 +37,7 @@ bool FlashLimiter::Gate(int rate) {
   return true;
 }
 
-void FlashLimiter::PaletteCall() {
-  ++calls_;
-  Gate(rate_);
-}
+void FlashLimiter::PaletteCall() { ++calls_; }
 
 void FlashLimiter::Replay(int rate) {
   RestorePaletteState(palette_at_start_);
@@ -63,6 +54,11 @@ bool FlashLimiter::Passes(const std::uint8_t* indexes, double seconds) {
 }
 
 const ScreenBuffer& FlashLimiter::ChooseFrame(const ScreenBuffer& composed) {
+  steps_at_start_ = steps_;
+  SavePaletteState(palette_at_start_);
+  random_at_start_ = SaveRandom();
+  accumulator_at_start_ = accumulator_;
+  for (int call = 0; call < calls_; ++call) Gate(rate_);
   const double seconds = ThePlatform().ShowSeconds();
   const std::uint8_t* indexes = composed.pixels.data();
   if (Passes(indexes, seconds)) {

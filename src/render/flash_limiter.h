@@ -4,13 +4,16 @@
 //
 // A frame shows its indexes through the colour table as it stands at the frame's copy; the
 // palette steps of its columns change only the colour table and the palette engine's state
-// (its tables, directions and random draws). So the limiter lets the palette step at a rate
-// (an accumulator: at the full rate every call steps, which is the show as it is without the
-// limit) and, before each copy, measures the frame. A frame that would complete a fourth
-// flash in the last second of some field is taken back to where it started (colour table,
-// palette tables, random source, accumulator) and its palette calls are made again at a
-// lower rate, the highest a short search finds within the limits (should even no step be
-// too much, the last frame is shown once more). From that first slowing on, the rate eases
+// (its tables, directions and random draws), and nothing else of the frame draws random
+// numbers. So the limiter counts the frame's palette calls while it is composed and makes
+// them right before the copy (the colour table thus holds still during the frame's Delay
+// waits, when a live display would show it), at a rate: an accumulator, at the full rate
+// every call steps, which is the show as it is without the limit. Then it measures the
+// frame. A frame that would complete a fourth flash in the last second of some field is
+// taken back to where its steps started (colour table, palette tables, random source,
+// accumulator) and its palette calls are made again at a lower rate, the highest a short
+// search finds within the limits (should even no step be too much, the last frame is shown
+// once more). From that first slowing on, the rate eases
 // down while some field's second is full and climbs back gradually once there is room.
 // A frame that passes as it is is shown as it is: a run within the limits shows the same
 // frames as without them.
@@ -36,9 +39,9 @@ class FlashLimiter {
   // Rates are in 1/kFullRate parts of a step per call.
   static constexpr int kFullRate = 4096;
 
-  // Before the frame is composed: remembers where its palette starts.
+  // Before the frame is composed.
   void StartFrame();
-  // A palette step of a column: taken or left out at the current rate.
+  // A palette step of a column: counted, and made (or left out) at the frame's copy.
   void PaletteCall();
   // After the frame is composed in `composed`, right before its copy to the screen: the
   // buffer to copy (`composed`, or VgaScreen itself to show the last frame once more), with
