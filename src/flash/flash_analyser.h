@@ -60,6 +60,8 @@ class FlashAnalyser {
   // When the worst second of each kind ended (0: none yet).
   double WorstGeneralSeconds() const { return fields_.WorstGeneralSeconds(); }
   double WorstRedSeconds() const { return fields_.WorstRedSeconds(); }
+  // When the last committed frame was shown.
+  double LastSeconds() const { return last_seconds_; }
   // Frames committed.
   std::uint64_t Frames() const { return frames_; }
 

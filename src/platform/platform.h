@@ -47,7 +47,8 @@ class Platform {
   // Pauses for ms milliseconds (0..255); the display keeps showing changes meanwhile.
   virtual void Wait(unsigned ms) = 0;
   // Seconds of the display's clock (the one frames are timed by) at which a frame copied
-  // onto the visible screen now is shown: the same time the frame tap gives that frame.
+  // onto the visible screen now is shown. The frame copied next is timed so (a live display
+  // keeps the time for it), so asking must be followed by that copy.
   virtual double ShowSeconds() = 0;
 
   // Console lines the program leaves behind (messages, banner, quotation) ---------------------

@@ -121,8 +121,9 @@ void FlashLimiter::Ease(const FlashVerdict& verdict) {
 }
 
 bool FlashLimiter::RoomForChange() {
-  const FlashCounts counts = analyser_.Trailing(ThePlatform().ShowSeconds());
-  const bool room = counts.general < kMaxTransitionsPerSecond && counts.red < kMaxTransitionsPerSecond;
+  // At the time of the last frame: the next one comes later, when no more can have counted.
+  const FlashCounts counts = analyser_.Trailing(analyser_.LastSeconds());
+  const bool room = counts.general < kMaxTransitionsPerSecond - 1 && counts.red < kMaxTransitionsPerSecond - 1;
   if (!room) engaged_ = true;
   return room;
 }

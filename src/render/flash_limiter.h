@@ -19,8 +19,10 @@
 // frames as without them.
 //
 // A new pattern (the timer, a key) changes the whole picture: the show ends for it only when
-// every field has room for one more transition in its last second, and shows more frames of
-// the old pattern until then (a waiting key stays waiting).
+// every field has room for two more transitions in its last second (one for the new picture,
+// one left for the palette, which would stand still under patterns changing as fast as the
+// limit allows), and shows more frames of the old pattern until then (a waiting key stays
+// waiting).
 #pragma once
 
 #include <array>
@@ -47,7 +49,8 @@ class FlashLimiter {
   // buffer to copy (`composed`, or VgaScreen itself to show the last frame once more), with
   // the palette slowed where the frame would flash too much. The frame is counted as shown.
   const ScreenBuffer& ChooseFrame(const ScreenBuffer& composed);
-  // Whether a frame shown now may complete one more transition in every field.
+  // Whether every field has room for two more transitions in its last second, counted at
+  // the last frame shown. Once it has not, the limiter counts as engaged.
   bool RoomForChange();
 
   int Rate() const { return rate_; }
