@@ -4,6 +4,10 @@
 // with the Tricolor palette stepping, so the pixels change and transitions happen as in a
 // run. Compare with BM_ComposeFrame in render_bench (composing one frame) and
 // BM_CaptureExpandUpload in window_bench (showing it in a window).
+//
+// BM_ShowFrame is a frame of the show as ShowPattern makes it, composed and copied to the
+// screen, without the flash limit (0) and with it (1), at the default LPS 100 and at LPS 1
+// (which the limit slows): the difference is what --calm costs a frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +15,8 @@
 
 #include "../tests/support/quiet_platform.h"
 #include "flash/flash_analyser.h"
+#include "platform/platform.h"
+#include "render/flash_limiter.h"
 #include "palette/palette.h"
 #include "patterns/trig_tables.h"
 #include "render/mirror_layouts.h"
@@ -107,6 +113,48 @@ void BM_FlashFeedText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FlashFeedText)->Unit(benchmark::kMicrosecond);
+
+// A platform whose clock moves on by 1/70 s a frame shown, as the headless one does.
+class FrameClockPlatform final : public Platform {
+ public:
+  void ModeChanged() override {}
+  void PresentFrame() override { ++frames_; }
+  void WaitRetrace() override {}
+  void Refresh() override {}
+  bool KeyPressed() override { return false; }
+  char ReadKey() override { return ' '; }
+  int CurrentMinute() override { return 0; }
+  std::uint64_t ClockSeed() override { return 1; }
+  void Wait(unsigned) override {}
+  double ShowSeconds() override { return static_cast<double>(frames_ + 1) / 70; }
+  void WriteLine(OutputStream, std::string_view) override {}
+  bool Close() override { return true; }
+
+ private:
+  std::uint64_t frames_ = 0;
+};
+
+void BM_ShowFrame(benchmark::State& state) {
+  ShowFrames();  // the texture and the palette
+  InstallPlatform(std::make_unique<FrameClockPlatform>());
+  const bool calm = state.range(0) != 0;
+  Settings.LPS = static_cast<std::uint8_t>(state.range(1));
+  SetFlashLimit(calm);
+  FlashLimiter* limiter = TheFlashLimiter();
+  for (auto _ : state) {
+    if (limiter != nullptr) limiter->StartFrame();
+    ComposeFrame();
+    CopyScreen(limiter != nullptr ? limiter->ChooseFrame(*WorkScreen) : *WorkScreen, VgaScreen);
+  }
+  if (limiter != nullptr) {
+    state.counters["rate"] = static_cast<double>(limiter->Rate()) / FlashLimiter::kFullRate;
+    state.counters["worst_flashes"] = std::max(limiter->Analyser().Worst().GeneralFlashes(), limiter->Analyser().Worst().RedFlashes());
+  }
+  SetFlashLimit(false);
+  Settings.LPS = 100;
+  InstallPlatform(std::make_unique<testing::QuietPlatform>());
+}
+BENCHMARK(BM_ShowFrame)->ArgNames({"calm", "LPS"})->Args({0, 100})->Args({1, 100})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace chroma

@@ -42,7 +42,7 @@ for file, include, what in PLANTS:
 with tempfile.TemporaryDirectory() as temp:
     readme = pathlib.Path(temp) / "README.md"
     text = (ROOT / "README.md").read_text(encoding="utf-8")
-    readme.write_text(text.replace("| `platform`, `video`, `render`, `record` |", "| `platform`, `video` |", 1), encoding="utf-8")
+    readme.write_text(text.replace("| `platform`, `video`, `flash`, `render`, `record` |", "| `platform`, `video` |", 1), encoding="utf-8")
     result = run(ROOT / "src", readme)
     check(result.returncode == 1 and "src/backend/" in result.stderr, "a README table that disagrees is refused")
 

@@ -134,6 +134,7 @@ TEST_F(TerminalDisplay, ShowSettingsScreenAndExit) {
   run.Keys("Space");
   run.ExpectCleanExit(0);
   EXPECT_NE(run.File("stderr").find("bytes per frame"), std::string::npos) << run.File("stderr");
+  EXPECT_NE(run.File("stderr").find("flashes in one second at most: "), std::string::npos) << run.File("stderr");
 }
 
 // Ways a running show is ended from outside, and what each leaves: a quit request (SIGTERM,

@@ -484,6 +484,42 @@ TEST_F(WindowTest, QuitRequestsEndTimerZeroRunsWithTheBanner) {
   }
 }
 
+// LPS:1 strobes in a window too, at the display's own pace; with --calm the frames the window
+// showed, measured with the times they were shown at (the --stats line), stay within three
+// flashes in every second.
+TEST_F(WindowTest, CalmKeepsTheFlashesOfALiveWindowWithinTheLimits) {
+  for (const bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "--calm" : "without --calm");
+    for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+      if (X("xdotool search --onlyvisible --name '^Chromaspindle$' 2>/dev/null").empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    std::vector<std::string> arguments = {"--display=window", "--scale=1", "--duration=4", "--stats", "--seed=1",
+                                          "LPS:1", "Quotes:Off"};
+    if (calm) arguments.push_back("--calm");
+    Start(arguments);
+    const auto status = WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << "still running long after its duration";
+    EXPECT_EQ(*status, 0) << StandardError();
+    const std::string err = StandardError();
+    double general = -1, red = -1, frames = 0;
+    const std::size_t shown = err.find("frames shown: ");
+    const std::size_t line = err.find("flashes in one second at most: ");
+    ASSERT_NE(shown, std::string::npos) << err;
+    ASSERT_NE(line, std::string::npos) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + shown, "frames shown: %lf", &frames), 1) << err;
+    ASSERT_EQ(std::sscanf(err.c_str() + line, "flashes in one second at most: %lf general, %lf red", &general, &red), 2)
+        << err;
+    EXPECT_GT(frames, 60) << err;
+    if (calm) {
+      EXPECT_LE(general, 3) << err;
+      EXPECT_LE(red, 3) << err;
+    } else {
+      EXPECT_GT(std::max(general, red), 3) << err;
+    }
+  }
+}
+
 // A DISPLAY that leads nowhere, or none at all: never a show in SDL's invisible offscreen or
 // dummy driver. --display=window fails with a clear message, --display=auto without a
 // terminal gives the one-line error of no display (with a terminal it takes the terminal,

@@ -2,12 +2,14 @@
 // value every output reads (captured from the display state only when that changed), count
 // the frame copies and the refreshes of a text screen, hand frames to the recorder, and end
 // the run once --frames frames have been shown or --duration has passed on the display's
-// clock. A recording that fails to write ends the run too, through the normal exit.
+// clock. A recording that fails to write ends the run too, through the normal exit. With
+// --stats it also measures the flashes of what is shown (flash/flash_analyser.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "flash/flash_analyser.h"
 #include "platform/options.h"
 #include "record/recorder.h"
 #include "video/frame.h"
@@ -46,6 +48,9 @@ class FrameTap {
   bool RecordsStandardOutput() const { return recorder_ && recorder_->WritesStandardOutput(); }
   // Completes the recording; false (with the reason on standard error) when it failed.
   bool Finish();
+  // --stats: the most general and red flashes of one second, and the palette steps, on
+  // standard error.
+  void PrintFlashStats() const;
 
  private:
   std::uint64_t frames_ = 0;
@@ -63,7 +68,13 @@ class FrameTap {
   std::uint64_t text_version_ = 0;
   bool pixels_changed_ = true;
 
+  // --stats: every frame shown, and each text screen as it changes.
+  std::unique_ptr<FlashAnalyser> flash_;
+  std::uint64_t flash_capture_ = 0;  // the capture last measured
+  double flash_first_seconds_ = 0, last_flash_seconds_ = 0;
+
   void Record(bool text_only, double seconds);
+  void MeasureFlashes(bool text_only, double seconds);
   void QuitAtTheLimit();
 };
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend/console_lines.h"
@@ -58,7 +59,8 @@ class LivePlatform : public Platform {
     if (stats_ && !waited_since_frame_) {
       compose_us_.push_back(std::chrono::duration<double, std::micro>(entered - frame_returned_).count());
     }
-    tap_.RecordFrame(Seconds());
+    // A frame whose time was asked for before its copy (to measure its flashes) keeps it.
+    tap_.RecordFrame(std::exchange(promised_, false) ? promised_seconds_ : Seconds());
     if (!QuitRequested()) {
       Pump(entered);
       // A paced frame waits for its turn, and WaitUntil shows it when the turn comes.
@@ -106,6 +108,11 @@ class LivePlatform : public Platform {
   }
 
   int CurrentMinute() final { return LocalMinute(); }
+  double ShowSeconds() final {
+    promised_seconds_ = Seconds();
+    promised_ = true;
+    return promised_seconds_;
+  }
   std::uint64_t ClockSeed() final { return ClockSeedNow(); }
 
   void Wait(unsigned ms) final {
@@ -130,7 +137,10 @@ class LivePlatform : public Platform {
     Self().CloseDisplay();
     holds_lines_ = false;
     lines_.Flush(tap_.RecordsStandardOutput());
-    if (stats_) Self().PrintStats(seconds);
+    if (stats_) {
+      Self().PrintStats(seconds);
+      tap_.PrintFlashStats();
+    }
     return tap_.Finish();
   }
 
@@ -182,6 +192,9 @@ class LivePlatform : public Platform {
   std::uint64_t shown_captures_ = 0;  // the frame capture the display shows
   std::uint64_t text_refreshes_seen_ = 0;  // refreshes of the text mode counted, since start_
   Clock::time_point last_pump_{};
+
+  bool promised_ = false;  // ShowSeconds gave the next frame's time
+  double promised_seconds_ = 0;
 
   std::vector<double> compose_us_;
   Clock::time_point frame_returned_ = start_;

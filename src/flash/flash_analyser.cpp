@@ -8,12 +8,27 @@ namespace chroma {
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define CHROMA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CHROMA_VECTOR_CLONES
+#endif
+
+// Whether a row has a mark: most rows of a frame have none.
+bool AnyMark(const std::int16_t* __restrict row, int width) {
+  std::int16_t any = 0;
+  for (int x = 0; x < width; ++x) any = static_cast<std::int16_t>(any | row[x]);
+  return any != 0;
+}
+
 // Adds the marks of a width x height picture into the cells, each pixel weighted by the area
 // it covers on the 640x480 screen: its columns times the rows that show its row (6 for
 // every 5, as the recordings repeat them). The rows of a cell row are summed column by
-// column first, then the columns of each cell.
-void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<std::int32_t>& columns,
-              FlashFields::Cells& cells) {
+// column first (in 16 bits: the rows of a cell weigh 6 x 2 x 2 of the 640x480 pixels at
+// most, those of a text cell 12), then the columns of each cell. Rows without a mark are
+// left out.
+CHROMA_VECTOR_CLONES void AddMarks(const TransitionMarks& marks, int width, int height,
+                                   std::vector<std::int16_t>& columns, FlashFields::Cells& cells) {
   const int shown_rows = height * 6 / 5;
   const int column_weight = 640 / width;
   const int row_scale = 480 / shown_rows;
@@ -21,17 +36,24 @@ void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<s
   const int cell_height = height / FlashFields::kCellRows;
   columns.resize(static_cast<std::size_t>(width));
   for (int cy = 0; cy < FlashFields::kCellRows; ++cy) {
-    std::fill(columns.begin(), columns.end(), 0);
-    std::int32_t* __restrict sums = columns.data();
+    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(cy * FlashFields::kCellColumns);
+    bool marked = false;
+    std::int16_t* __restrict sums = columns.data();
     for (int y = cy * cell_height; y < (cy + 1) * cell_height; ++y) {
+      const std::int16_t* __restrict row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      if (!AnyMark(row, width)) continue;
+      if (!marked) std::fill(columns.begin(), columns.end(), 0);
+      marked = true;
       // The rows r of the shown picture with r * height / shown_rows = y.
       const int first = (y * shown_rows + height - 1) / height;
       const int end = ((y + 1) * shown_rows + height - 1) / height;
       const int weight = (end - first) * row_scale * column_weight;
-      const std::int16_t* __restrict row = marks.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      for (int x = 0; x < width; ++x) sums[x] += row[x] * weight;
+      for (int x = 0; x < width; ++x) sums[x] = static_cast<std::int16_t>(sums[x] + row[x] * weight);
     }
-    std::int32_t* cell_row = cells.data() + static_cast<std::size_t>(cy * FlashFields::kCellColumns);
+    if (!marked) {
+      std::fill(cell_row, cell_row + FlashFields::kCellColumns, 0);
+      continue;
+    }
     for (int c = 0; c < FlashFields::kCellColumns; ++c) {
       std::int32_t sum = 0;
       for (int k = 0; k < cell_width; ++k) sum += sums[c * cell_width + k];
@@ -43,23 +65,35 @@ void AddMarks(const TransitionMarks& marks, int width, int height, std::vector<s
 }  // namespace
 
 const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
-  const std::uint8_t* indexes = frame.pixels.data();
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  if (frame.mode == DisplayMode::Text) {
-    text_picture_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-    DrawTextPicture(frame, text_picture_.data());
-    indexes = text_picture_.data();
-    width = kTextPictureWidth;
-    height = kTextPictureHeight;
-  }
-  if (!tables_built_ || frame.colors != table_colors_) {
-    BuildMeasureTables(frame.colors, tables_);
-    table_colors_ = frame.colors;
-    tables_built_ = true;
-  }
+  if (frame.mode != DisplayMode::Text) return MeasurePicture(frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colors, seconds);
+  text_picture_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
+  DrawTextPicture(frame, text_picture_.data());
+  return MeasurePicture(text_picture_.data(), kTextPictureWidth, kTextPictureHeight, frame.colors, seconds);
+}
+
+const FlashVerdict& FlashAnalyser::MeasureGraphics(const std::uint8_t* indexes, const std::array<Rgb, 256>& colors,
+                                                   double seconds) {
+  return MeasurePicture(indexes, kScreenWidth, kScreenHeight, colors, seconds);
+}
+
+const FlashVerdict& FlashAnalyser::MeasurePicture(const std::uint8_t* indexes, int width, int height,
+                                                  const std::array<Rgb, 256>& colors, double seconds) {
   pending_ = true;
   pending_seconds_ = std::max(seconds, last_seconds_);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  pending_still_ = pixels_.Width() == width && pixels_.Height() == height && colors == committed_colors_ &&
+                   std::equal(indexes, indexes + count, committed_indexes_.begin());
+  if (pending_still_) {
+    pending_start_ = false;
+    return fields_.Measure(nullptr, nullptr, pending_seconds_);
+  }
+  pending_indexes_.assign(indexes, indexes + count);
+  pending_colors_ = colors;
+  if (!tables_built_ || colors != table_colors_) {
+    BuildMeasureTables(colors, tables_);
+    table_colors_ = colors;
+    tables_built_ = true;
+  }
   if (pixels_.Width() == 0) {
     pending_start_ = true;
     pixels_.Start(width, height, indexes, tables_);
@@ -77,7 +111,11 @@ const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
 void FlashAnalyser::Commit() {
   if (!pending_) return;
   pending_ = false;
-  pixels_.Commit();
+  if (!pending_still_) {
+    pixels_.Commit();
+    std::swap(committed_indexes_, pending_indexes_);
+    committed_colors_ = pending_colors_;
+  }
   if (!pending_start_) fields_.Commit();
   last_seconds_ = pending_seconds_;
   ++frames_;

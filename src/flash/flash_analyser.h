@@ -23,7 +23,8 @@
 //   - Times are in seconds of the display's clock and must not go back; a frame given a time
 //     before the last committed one is taken to be shown at that time.
 //   - Worst may be asked at any time; it covers the committed frames.
-// The first frame only sets where every pixel starts.
+// The first frame only sets where every pixel starts. A frame that shows the same indexes
+// in the same colours as the last committed one changes no pixel: only the time moves on.
 #pragma once
 
 #include <array>
@@ -41,6 +42,8 @@ class FlashAnalyser {
  public:
   // Measures `frame` as shown at `seconds`, against the committed frames, without keeping it.
   const FlashVerdict& Measure(const Frame& frame, double seconds);
+  // The same for a graphics picture of 320x200 colour indexes shown through `colors`.
+  const FlashVerdict& MeasureGraphics(const std::uint8_t* indexes, const std::array<Rgb, 256>& colors, double seconds);
   // The frame last measured is shown: it becomes part of the history. Nothing when none was
   // measured since the last Commit.
   void Commit();
@@ -50,13 +53,22 @@ class FlashAnalyser {
   // The most general and red transitions one field had in any one second so far (a flash is
   // two; within the limits while each is at most six).
   const FlashCounts& Worst() const { return fields_.Worst(); }
+  // The most general and red transitions one field has in the second up to `seconds` (not
+  // before the last committed frame) over the committed frames: how much of the limit a
+  // frame shown then has left.
+  FlashCounts Trailing(double seconds) const { return fields_.Trailing(seconds); }
   // When the worst second of each kind ended (0: none yet).
   double WorstGeneralSeconds() const { return fields_.WorstGeneralSeconds(); }
   double WorstRedSeconds() const { return fields_.WorstRedSeconds(); }
+  // When the last committed frame was shown.
+  double LastSeconds() const { return last_seconds_; }
   // Frames committed.
   std::uint64_t Frames() const { return frames_; }
 
  private:
+  const FlashVerdict& MeasurePicture(const std::uint8_t* indexes, int width, int height,
+                                     const std::array<Rgb, 256>& colors, double seconds);
+
   PixelTransitions pixels_;
   FlashFields fields_;
   MeasureTables tables_;
@@ -64,11 +76,14 @@ class FlashAnalyser {
   bool tables_built_ = false;
   std::vector<std::uint8_t> text_picture_;
   TransitionMarks general_marks_, red_marks_;
-  std::vector<std::int32_t> column_sums_;
+  std::vector<std::int16_t> column_sums_;
   FlashFields::Cells general_cells_{}, red_cells_{};
   double pending_seconds_ = 0;
   bool pending_ = false;
   bool pending_start_ = false;          // the first frame: sets the pixels, measures nothing
+  bool pending_still_ = false;          // the same indexes and colours as the last committed frame
+  std::vector<std::uint8_t> committed_indexes_, pending_indexes_;
+  std::array<Rgb, 256> committed_colors_{}, pending_colors_{};
   double last_seconds_ = 0;
   std::uint64_t frames_ = 0;
   FlashVerdict start_verdict_;

@@ -132,6 +132,19 @@ const FlashVerdict& FlashFields::Measure(const Cells* general, const Cells* red,
   return verdict_;
 }
 
+FlashCounts FlashFields::Trailing(double seconds) const {
+  FlashCounts counts;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    int most = 0;
+    for (int f = 0; f < kFields; ++f) {
+      const std::deque<double>& times = fields_.times[static_cast<std::size_t>(kind * kFields + f)];
+      if (!times.empty()) most = std::max(most, TimesInSecond(times, seconds));
+    }
+    (kind == 0 ? counts.general : counts.red) = most;
+  }
+  return counts;
+}
+
 void FlashFields::Commit() {
   if (!measured_) return;
   measured_ = false;

@@ -64,6 +64,9 @@ class FlashFields {
   // The last measured frame becomes history.
   void Commit();
 
+  // The most transitions of one field in the second up to `seconds`, over the committed
+  // frames.
+  FlashCounts Trailing(double seconds) const;
   // The worst second of any field over the committed frames.
   const FlashCounts& Worst() const { return worst_; }
   // When that worst second ended, for general and red (0 when none).

@@ -95,6 +95,7 @@ bool HeadlessPlatform::Close() {
     const auto frames = static_cast<unsigned long long>(tap_.Frames());
     std::fprintf(stderr, "chromaspindle: frames shown: %llu in %.1f s of the virtual clock (%.1f a second)\n", frames,
                  seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+    tap_.PrintFlashStats();
   }
   return tap_.Finish();
 }

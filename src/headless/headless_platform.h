@@ -36,6 +36,8 @@ class HeadlessPlatform final : public Platform {
   int CurrentMinute() override;
   std::uint64_t ClockSeed() override;
   void Wait(unsigned ms) override;
+  // The virtual clock once the frame's refresh has passed.
+  double ShowSeconds() override { return static_cast<double>(ticks_ + kTicksPerRefresh) / kTicksPerSecond; }
   void WriteLine(OutputStream stream, std::string_view line) override;
   bool Close() override;
 

@@ -46,6 +46,10 @@ class Platform {
   virtual std::uint64_t ClockSeed() = 0;
   // Pauses for ms milliseconds (0..255); the display keeps showing changes meanwhile.
   virtual void Wait(unsigned ms) = 0;
+  // Seconds of the display's clock (the one frames are timed by) at which a frame copied
+  // onto the visible screen now is shown. The frame copied next is timed so (a live display
+  // keeps the time for it), so asking must be followed by that copy.
+  virtual double ShowSeconds() = 0;
 
   // Console lines the program leaves behind (messages, banner, quotation) ---------------------
   virtual void WriteLine(OutputStream stream, std::string_view line) = 0;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "palette/palette.h"
 #include "platform/platform.h"
+#include "render/flash_limiter.h"
 #include "render/layout_notation.h"
 #include "render/window_motion.h"
 #include "state/settings.h"
@@ -320,7 +320,7 @@ void Compose(const Layout& layout) {
 
 void ComposeTexture() {
   CopyScreen(*SourceScreen, *WorkScreen);
-  PaletteStep();
+  PacedPaletteStep();
   ThePlatform().Wait(Settings.Delay);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/quit_request.h"
+#include "render/flash_limiter.h"
 #include "render/mirror_layouts.h"
 #include "render/render_texture.h"
 #include "render/window_motion.h"
@@ -70,21 +71,23 @@ void ShowPattern() {
 
   // StartMinute + Timer lies in -1..313; only 0..59 can ever come.
   const int target = StartMinute + Settings.Timer;
-  int minute;
+  FlashLimiter* const limiter = TheFlashLimiter();
+  bool timer_out = false;
   bool key_waiting;
   for (;;) {
+    if (limiter != nullptr) limiter->StartFrame();
     ComposeFrame();
-    CopyScreen(*WorkScreen, VgaScreen);
+    CopyScreen(limiter != nullptr ? limiter->ChooseFrame(*WorkScreen) : *WorkScreen, VgaScreen);
     if (QuitRequested()) return EndOnQuit();
-    minute = ThePlatform().CurrentMinute();
+    // The timer, once run out, stays so while the flash limit holds the new pattern back.
+    timer_out = timer_out || ThePlatform().CurrentMinute() == target;
     key_waiting = ThePlatform().KeyPressed();
-    if (key_waiting) break;
-    if (minute == target) break;
+    if ((key_waiting || timer_out) && (limiter == nullptr || limiter->RoomForChange())) break;
   }
   // A key that is waiting when the timer runs out stays waiting for the next show, which
   // reads it after its first frame even if its own timer has run out as well (with Timer 0
   // it always has, and the key would wait until the minute turns).
-  const bool read = minute != target || (KeyLeftWaiting && key_waiting);
+  const bool read = !timer_out || (KeyLeftWaiting && key_waiting);
   KeyLeftWaiting = key_waiting && !read;
   if (read) {
     LastKey = ThePlatform().ReadKey();

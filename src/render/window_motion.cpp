@@ -1,7 +1,7 @@
 #include "render/window_motion.h"
 
-#include "palette/palette.h"
 #include "platform/platform.h"
+#include "render/flash_limiter.h"
 #include "state/settings.h"
 
 namespace chroma {
@@ -19,7 +19,7 @@ void OffsetStep(std::uint16_t XLo, std::uint16_t XHi, std::uint16_t YLo, std::ui
 void ColumnStep(std::uint16_t c) {
   // LPS is kept in 1..159; a 0 that slipped through steps at every column.
   const unsigned lps = Settings.LPS == 0 ? 1u : Settings.LPS;
-  if (c % lps == 0) PaletteStep();
+  if (c % lps == 0) PacedPaletteStep();
   ThePlatform().Wait(Settings.Delay);
 }
 

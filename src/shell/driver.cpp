@@ -15,6 +15,7 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/quit_request.h"
+#include "render/flash_limiter.h"
 #include "render/mirror_layouts.h"
 #include "render/show.h"
 #include "screens/farewell_quote.h"
@@ -60,6 +61,7 @@ int RunDriver(const Options& options) {
   if (Settings.ArgumentError != "No") return ClosePlatform(kExitArgumentError);
 
   BuildTrigTables();
+  SetFlashLimit(options.calm);
   SetGraphicsMode();
   PatternEnabled.fill(1);
   BuildFoldTable();

@@ -5,7 +5,7 @@
 namespace chroma {
 
 namespace {
-std::mt19937_64 gGenerator{0};
+RandomState gGenerator{0};
 }
 
 void Randomize(std::uint64_t seed) { gGenerator.seed(seed); }
@@ -16,5 +16,9 @@ double Random() { return static_cast<double>(gGenerator() >> 11) * 0x1.0p-53; }
 int RandomBelow(int n) { return static_cast<int>(Random() * n); }
 
 int RandomRound() { return Random() > 0.5 ? 1 : 0; }
+
+RandomState SaveRandom() { return gGenerator; }
+
+void RestoreRandom(const RandomState& state) { gGenerator = state; }
 
 }  // namespace chroma

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 namespace chroma {
 
@@ -12,5 +13,10 @@ double Random();
 int RandomBelow(int n);
 // Round(Random): 1 when the draw is above one half, else 0.
 int RandomRound();
+
+// The source's whole state, to draw the same numbers again from a point on.
+using RandomState = std::mt19937_64;
+RandomState SaveRandom();
+void RestoreRandom(const RandomState& state);
 
 }  // namespace chroma

@@ -22,6 +22,7 @@ class CapturePlatform final : public Platform {
   char ReadKey() override { return inner_.ReadKey(); }
   int CurrentMinute() override { return inner_.CurrentMinute(); }
   std::uint64_t ClockSeed() override { return 1; }
+  double ShowSeconds() override { return inner_.ShowSeconds(); }
   void Wait(unsigned ms) override { inner_.Wait(ms); }
   void WriteLine(OutputStream stream, std::string_view line) override {
     (stream == OutputStream::Out ? out : err).emplace_back(line);

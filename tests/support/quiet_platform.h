@@ -16,6 +16,7 @@ class QuietPlatform final : public Platform {
   int CurrentMinute() override { return 0; }
   std::uint64_t ClockSeed() override { return 1; }
   void Wait(unsigned) override {}
+  double ShowSeconds() override { return 0; }
   void WriteLine(OutputStream, std::string_view) override {}
   bool Close() override { return true; }
 };

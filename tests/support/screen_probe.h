@@ -48,6 +48,7 @@ class ProbePlatform final : public Platform {
   }
   int CurrentMinute() override { return inner_.CurrentMinute(); }
   std::uint64_t ClockSeed() override { return inner_.ClockSeed(); }
+  double ShowSeconds() override { return inner_.ShowSeconds(); }
   void Wait(unsigned ms) override {
     waited_ms_ += ms;
     inner_.Wait(ms);

@@ -32,6 +32,7 @@ class SpaceProbePlatform final : public Platform {
   char ReadKey() override { return inner_.ReadKey(); }
   int CurrentMinute() override { return inner_.CurrentMinute(); }
   std::uint64_t ClockSeed() override { return 1; }
+  double ShowSeconds() override { return inner_.ShowSeconds(); }
   void Wait(unsigned ms) override {
     Note();
     inner_.Wait(ms);
