@@ -176,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A key is never lost to the limit: with Timer:0 under --calm the patterns wait for room, and
-// Space typed after 200 key tests (about one a frame) still ends the run, at most a second
-// of frames after it does without the limit.
+// A key is never lost to the limit, and Space is never held back by it: with Timer:0 under
+// --calm the patterns wait for room, yet Space typed after 200 key tests (about one a frame)
+// ends the run no later than it does without the limit.
 TEST(FlashLimitKeys, AKeyWaitsForRoomAndIsReadThen) {
   unsigned long long plain_frames = 0;
   for (const bool calm : {false, true}) {
@@ -193,8 +193,8 @@ TEST(FlashLimitKeys, AKeyWaitsForRoomAndIsReadThen) {
     ASSERT_NE(at, std::string::npos) << result.err;
     ASSERT_EQ(std::sscanf(result.err.c_str() + at, "frames shown: %llu", &frames), 1) << result.err;
     if (calm) {
-      EXPECT_GE(frames, plain_frames);
-      EXPECT_LE(frames, plain_frames + kFramesPerSecond);
+      EXPECT_GT(frames, 200u);
+      EXPECT_LE(frames, plain_frames);
     } else {
       plain_frames = frames;
       EXPECT_GT(frames, 200u);

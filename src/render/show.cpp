@@ -74,6 +74,8 @@ void ShowPattern() {
   FlashLimiter* const limiter = TheFlashLimiter();
   bool timer_out = false;
   bool key_waiting;
+  bool key_held = false;  // read while the flash limit held the new pattern back
+  char held_key = 0;
   for (;;) {
     if (limiter != nullptr) limiter->StartFrame();
     ComposeFrame();
@@ -81,16 +83,23 @@ void ShowPattern() {
     if (QuitRequested()) return EndOnQuit();
     // The timer, once run out, stays so while the flash limit holds the new pattern back.
     timer_out = timer_out || ThePlatform().CurrentMinute() == target;
-    key_waiting = ThePlatform().KeyPressed();
+    key_waiting = ThePlatform().KeyPressed() || key_held;
     if ((key_waiting || timer_out) && (limiter == nullptr || limiter->RoomForChange())) break;
+    // The flash limit holds the new pattern back. A waiting key is read all the same and
+    // kept for when there is room, so that Space ends the run at once.
+    if (key_waiting && !key_held) {
+      held_key = ThePlatform().ReadKey();
+      key_held = true;
+      if (KeyEndsTheRun(held_key)) break;
+    }
   }
   // A key that is waiting when the timer runs out stays waiting for the next show, which
   // reads it after its first frame even if its own timer has run out as well (with Timer 0
   // it always has, and the key would wait until the minute turns).
-  const bool read = !timer_out || (KeyLeftWaiting && key_waiting);
+  const bool read = key_held || !timer_out || (KeyLeftWaiting && key_waiting);
   KeyLeftWaiting = key_waiting && !read;
   if (read) {
-    LastKey = ThePlatform().ReadKey();
+    LastKey = key_held ? held_key : ThePlatform().ReadKey();
     if (KeyEndsTheRun(LastKey)) RequestQuit();
   }
   ChooseNextPattern();
