@@ -65,10 +65,8 @@ CHROMA_VECTOR_CLONES void AddMarks(const TransitionMarks& marks, int width, int 
 }  // namespace
 
 const FlashVerdict& FlashAnalyser::Measure(const Frame& frame, double seconds) {
-  if (frame.mode != DisplayMode::Text) return MeasurePicture(frame.pixels.data(), kScreenWidth, kScreenHeight, frame.colors, seconds);
-  text_picture_.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
-  DrawTextPicture(frame, text_picture_.data());
-  return MeasurePicture(text_picture_.data(), kTextPictureWidth, kTextPictureHeight, frame.colors, seconds);
+  const IndexedPicture shown = FramePicture(frame, text_picture_);
+  return MeasurePicture(shown.indexes, shown.width, shown.height, frame.colors, seconds);
 }
 
 const FlashVerdict& FlashAnalyser::MeasureGraphics(const std::uint8_t* indexes, const std::array<Rgb, 256>& colors,
