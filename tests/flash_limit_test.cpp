@@ -94,17 +94,11 @@ ShownRun ShowAndMeasure(const Case& c, bool calm) {
   run.hash = 0xcbf29ce484222325ULL;
   bool colours_changed = false, pixels_changed = false;
   for (int n = 1; n <= kFrames; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", n);
-    const testing::PngImage image = testing::ReadPng(dir / name);
-    if (!image.ok || image.width != 320 || image.height != 200 || image.palette.size() != 256) {
+    std::swap(frame, previous);
+    if (!testing::ReadRecordedFrame(dir.Path(), n, *frame)) {
       ADD_FAILURE() << "frame " << n << " missing or not 320x200 with 256 colours";
       return run;
     }
-    std::swap(frame, previous);
-    frame->mode = DisplayMode::Graphics;
-    std::copy(image.indexes.begin(), image.indexes.end(), frame->pixels.begin());
-    std::copy(image.palette.begin(), image.palette.end(), frame->colors.begin());
     Hash(run.hash, frame->pixels.data(), frame->pixels.size());
     for (const Rgb& color : frame->colors) {
       const std::uint8_t rgb[3] = {color.r, color.g, color.b};

@@ -31,16 +31,10 @@ FlashCounts MeasureRun(int seed, const std::vector<std::string>& settings) {
   FlashAnalyser analyser;
   auto frame = std::make_unique<Frame>();
   for (int n = 1; n <= kFrames; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", n);
-    const testing::PngImage image = testing::ReadPng(dir / name);
-    if (!image.ok || image.width != 320 || image.height != 200 || image.palette.size() != 256) {
+    if (!testing::ReadRecordedFrame(dir.Path(), n, *frame)) {
       ADD_FAILURE() << "frame " << n << " missing or not 320x200 with 256 colours";
       break;
     }
-    frame->mode = DisplayMode::Graphics;
-    std::copy(image.indexes.begin(), image.indexes.end(), frame->pixels.begin());
-    std::copy(image.palette.begin(), image.palette.end(), frame->colors.begin());
     analyser.Feed(*frame, (n - 1) / 70.0);
   }
   EXPECT_EQ(analyser.Frames(), static_cast<std::uint64_t>(kFrames));

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,6 +50,19 @@ inline PngImage ReadPng(const std::string& path) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return image;
+}
+
+// Frame N (from 1) of a `--record=DIR/` recording at 320x200 (--aspect=square, scale 1) as
+// the graphics frame it was: false when the file is missing or of another shape.
+inline bool ReadRecordedFrame(const std::string& dir, int n, Frame& frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+  const PngImage image = ReadPng(dir + name);
+  if (!image.ok || image.width != 320 || image.height != 200 || image.palette.size() != 256) return false;
+  frame.mode = DisplayMode::Graphics;
+  std::copy(image.indexes.begin(), image.indexes.end(), frame.pixels.begin());
+  std::copy(image.palette.begin(), image.palette.end(), frame.colors.begin());
+  return true;
 }
 
 }  // namespace chroma::testing
