@@ -756,7 +756,10 @@ TEST_F(TerminalDisplay, TmuxLockCommandEndsOnAKey) {
   const testing::TempDir dir;
   std::ofstream(dir / "lock.sh") << "env " << TerminalRun::kFullColorUtf8 << " '" << CHROMA_BINARY
                                  << "' --display=terminal --saver Quotes:Off 2> '" << (dir / "stderr") << "'\n"
-                                 << "echo $? > '" << (dir / "status") << "'\n";
+                                 << "echo $? > '" << (dir / "status") << "'\n"
+                                 // The client stays locked meanwhile, so the terminal is as the
+                                 // program left it, not yet as the client sets it again.
+                                 << "sleep 3\n";
   const testing::TmuxServer locked("chroma-locked");
   locked.Start(80, 24, "'sleep 600'");
   locked.Tmux("set -g lock-command \"sh " + (dir / "lock.sh") + "\"");
@@ -773,8 +776,8 @@ TEST_F(TerminalDisplay, TmuxLockCommandEndsOnAKey) {
   outer.Keys("a");
   ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir / "status").empty(); }, 5)) << outer.Screen();
   EXPECT_EQ(ReadFile(dir / "status"), "0\n") << ReadFile(dir / "stderr");
-  EXPECT_EQ(ReadFile(dir / "stderr"), "");
   EXPECT_EQ(outer.MouseFlags(), "0 0") << "mouse reporting left on";
+  EXPECT_EQ(ReadFile(dir / "stderr"), "");
 }
 
 TEST(TerminalDisplayOptions, NeedsATerminal) {
