@@ -3,7 +3,7 @@
 # As root it runs apt-get itself; otherwise it prints the exact apt-get line and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev console-setup-linux
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libxi-dev libpng-dev zlib1g-dev console-setup-linux
           libncurses-dev libavformat-dev libavcodec-dev libavutil-dev)
 if [[ "${1:-}" == "web" ]]; then
   packages+=(emscripten)

@@ -5,13 +5,17 @@ space form a screensaver's preview passes) and $XSCREENSAVER_WINDOW get a 4:3 pi
 into that window and nothing outside it, no window of the program's own is mapped, the
 window is neither moved nor resized nor asked for keys, a resize re-fits the picture, a 4:3
 window of 320x240 or 640x480 shows pixel for pixel a frame that the run's own recording at
-that scale holds, SIGTERM ends the run at once through the normal exit; --root paints the root window; a window
+that scale holds, SIGTERM ends the run at once through the normal exit (whose banner goes only to a terminal, a
+screensaver's output being a log); --root paints the root window; with --saver a key, a click or
+a 100-pixel pointer move anywhere on the display (XInput2 raw events, sent here through XTEST)
+ends a --window-id or --root run with status 0, a 1-pixel jitter does not; a window
 destroyed under the picture, or the X server going away, ends the run (the latter also
 under the program's own window, with its recording completed).
 
 Usage: given_window_check.py PROGRAM. Exit status 77 when Xvfb or python3-xlib is missing (under CI=true: 1)."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -25,6 +29,7 @@ from checks import check, finish, missing, start_server  # noqa: E402
 try:
     from PIL import Image, ImageChops
     from Xlib import X, display as xdisplay
+    from Xlib.ext import xtest
     from Xlib.error import ConnectionClosedError
 except ImportError as absent:
     missing(str(absent))
@@ -39,20 +44,38 @@ GREY = 0x404040  # the root window's background: anything else there was drawn b
 
 
 class Run:
-    """The program, with standard output and error in files."""
+    """The program, with standard output and error in files (with `terminal`, standard output
+    on a pseudo-terminal instead, read by terminal_text)."""
 
-    def __init__(self, name, arguments, environment):
+    def __init__(self, name, arguments, environment, terminal=False):
         self.dir = tempfile.mkdtemp(prefix="chroma-given-")
         self.out = open(os.path.join(self.dir, "out"), "w+")
         self.err = open(os.path.join(self.dir, "err"), "w+")
         self.name = name
+        self.pty = os.openpty() if terminal else None
         self.process = subprocess.Popen([PROGRAM] + arguments, env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=self.out, stderr=self.err, cwd=self.dir)
+                                        stdout=self.pty[1] if terminal else self.out, stderr=self.err, cwd=self.dir)
+        if terminal:
+            os.close(self.pty[1])
 
     def text(self, stream):
         stream.flush()
         stream.seek(0)
         return stream.read()
+
+    def terminal_text(self):
+        """What the program wrote on its terminal (once it has ended)."""
+        data = b""
+        while select.select([self.pty[0]], [], [], 0.2)[0]:
+            try:
+                chunk = os.read(self.pty[0], 4096)
+            except OSError:  # the other side is closed: all was read
+                break
+            if not chunk:
+                break
+            data += chunk
+        os.close(self.pty[0])
+        return data.decode(errors="replace").replace("\r\n", "\n")
 
     def wait(self, seconds):
         try:
@@ -160,7 +183,7 @@ def check_given_window(screen, display, how):
     window = screen.make_window(100, 80, 400, 200)
     geometry = window.get_geometry()
     if how == "--window-id":
-        run = Run(how, ["--window-id", hex(window.id), "Quotes:Off"], environment(display))
+        run = Run(how, ["--window-id", hex(window.id), "Quotes:Off"], environment(display), terminal=True)
     else:
         run = Run(how, ["Quotes:Off"], environment(display, XSCREENSAVER_WINDOW=str(window.id)))
     try:
@@ -186,7 +209,11 @@ def check_given_window(screen, display, how):
         status = run.wait(5)
         took = time.monotonic() - sent
         check(status == 0 and took < 1.0, f"{how}: SIGTERM ends the run in {took:.2f} s with status {status}")
-        check(run.text(run.out) == "Chromaspindle v5\n\n", f"{how}: the normal exit's banner: {run.text(run.out)!r}")
+        if how == "--window-id":
+            said = run.terminal_text()
+            check(said == "Chromaspindle v5\n\n", f"{how}: the normal exit's banner on a terminal: {said!r}")
+        else:
+            check(run.text(run.out) == "", f"{how}: no banner into a file: {run.text(run.out)!r}")
         check(run.text(run.err) == "", f"{how}: nothing on standard error: {run.text(run.err)!r}")
     finally:
         run.stop()
@@ -251,6 +278,60 @@ def check_root(screen, display):
         screen.x.sync()
 
 
+def send_input(screen, what):
+    """Input as a user gives it, through the XTEST extension, from a pointer at (500, 400)."""
+    x = screen.x
+    if what == "key":
+        code = x.keysym_to_keycode(ord("a"))
+        xtest.fake_input(x, X.KeyPress, code)
+        xtest.fake_input(x, X.KeyRelease, code)
+    elif what == "click":
+        xtest.fake_input(x, X.ButtonPress, 1)
+        xtest.fake_input(x, X.ButtonRelease, 1)
+    elif what == "move":
+        xtest.fake_input(x, X.MotionNotify, x=600, y=400)
+    elif what == "jitter":
+        # Twelve pixels of movement in all, never more than one from the start.
+        for dx, dy in [(1, 0), (0, 0), (0, 1), (0, 0)] * 3:
+            xtest.fake_input(x, X.MotionNotify, x=500 + dx, y=400 + dy)
+            x.sync()
+            time.sleep(0.05)
+    x.sync()
+
+
+def check_saver(screen, display, how, what):
+    """--saver drawing into a given window or the root: `what` ends the run, but a jitter."""
+    xtest.fake_input(screen.x, X.MotionNotify, x=500, y=400)
+    screen.x.sync()
+    window = screen.make_window(0, 0, 320, 240) if how == "--window-id" else None
+    where = ["--window-id", hex(window.id)] if window else ["--root"]
+    run = Run(f"--saver {how} {what}", ["--saver", "Quotes:On"] + where, environment(display))
+    name = f"--saver {how}, {what}"
+    try:
+        _, shot = wait_for_fit(screen, window, 320, 240) if window else wait_for_fit(screen, None, SCREEN_W, SCREEN_H)
+        check(shot is not None, f"{name}: the picture is shown {run.text(run.err)}")
+        time.sleep(0.7)  # past the grace
+        check(run.process.poll() is None, f"{name}: still running before any input")
+        send_input(screen, what)
+        if what == "jitter":
+            check(run.wait(1.5) is None, f"{name}: the run goes on")
+            run.process.send_signal(signal.SIGTERM)
+        status = run.wait(3)
+        check(status == 0, f"{name}: the run ends with status 0 (status {status})")
+        check(run.text(run.out) == "" and run.text(run.err) == "",
+              f"{name}: nothing written into the files: {run.text(run.out)!r} {run.text(run.err)!r}")
+        if window:
+            masks = window.get_attributes().all_event_masks
+            check(masks & (X.KeyPressMask | X.ButtonPressMask | X.PointerMotionMask) == 0,
+                  f"{name}: no input is asked for from the window")
+    finally:
+        run.stop()
+        if window:
+            window.destroy()
+        screen.root.clear_area(0, 0, SCREEN_W, SCREEN_H)
+        screen.x.sync()
+
+
 def check_window_destroyed(screen, display):
     window = screen.make_window(0, 0, 320, 240)
     run = Run("destroyed", ["-window-id", str(window.id), "Quotes:Off"], environment(display))
@@ -261,7 +342,8 @@ def check_window_destroyed(screen, display):
         screen.x.sync()
         status = run.wait(10)
         check(status == 0, f"a window destroyed under the picture ends the run normally (status {status})")
-        check(run.text(run.out).startswith("Chromaspindle v5\n"), "... through the normal exit")
+        check(run.text(run.out) == "" and run.text(run.err) == "",
+              f"... saying nothing: {run.text(run.out)!r} {run.text(run.err)!r}")
     finally:
         run.stop()
 
@@ -324,6 +406,9 @@ def main():
         for scale in (1, 2):
             check_recorded_pixels(screen, display, scale)
         check_root(screen, display)
+        for how in ("--window-id", "--root"):
+            for what in ("key", "click", "move", "jitter"):
+                check_saver(screen, display, how, what)
         check_window_destroyed(screen, display)
     finally:
         server.kill()

@@ -72,6 +72,7 @@ class TerminalRun {
   // "alternate-screen cursor-shown", e.g. "1 0" while the program runs.
   std::string Flags() const { return tmux_.Flags(); }
   void Keys(const std::string& keys) const { tmux_.Keys(keys); }
+  std::string MouseFlags() const { return tmux_.MouseFlags(); }
   bool ScreenHas(const std::string& text, double seconds) const {
     return WaitFor([&] { return Screen().find(text) != std::string::npos; }, seconds);
   }
@@ -682,6 +683,101 @@ TEST_F(TerminalDisplay, StaleDisplayFallsBackToTheTerminal) {
   run.ExpectShowRunning();
   run.Keys("Space");
   run.ExpectCleanExit(0);
+}
+
+// --saver in a terminal: the mouse is reported while the show runs (and never after, however
+// the run ends); after half a second of grace any key, click or movement of more than a cell
+// or so ends the run through the normal exit, while a pointer trembling by one column does not.
+struct SaverCase {
+  std::string name;
+  std::vector<std::string> input;  // tmux send-keys words, one call each, 0.1 s apart
+  int signal;                      // then sent to the program, or 0
+  bool ends;                       // the input alone ends the run
+  int status;
+  bool banner;
+};
+
+void PrintTo(const SaverCase& c, std::ostream* os) { *os << c.name; }
+
+// The bytes of an SGR mouse report as send-keys words.
+std::string MouseReportKeys(int button, int column, int row) {
+  const std::string report = "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+                             std::to_string(row) + "M";
+  std::string words = "-H";
+  char hex[4];
+  for (const char c : report) {
+    std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(c));
+    words += hex;
+  }
+  return words;
+}
+
+class TerminalSaver : public TerminalDisplay, public ::testing::WithParamInterface<SaverCase> {};
+
+TEST_P(TerminalSaver, EndsOnInputAndLeavesNoMouseReporting) {
+  const SaverCase& c = GetParam();
+  TerminalRun run("--saver Quotes:Off");
+  run.ExpectShowRunning();
+  EXPECT_EQ(run.MouseFlags(), "1 1") << "--saver asks for every mouse movement in the SGR form";
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past the grace
+  for (const std::string& words : c.input) {
+    run.Keys(words);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (c.ends) {
+    EXPECT_TRUE(run.Finished(3)) << "the input did not end the run";
+  } else {
+    EXPECT_FALSE(run.Finished(1.5)) << "the input ended the run";
+    EXPECT_EQ(run.Flags(), "1 0");
+  }
+  if (c.signal != 0) kill(run.Pid(), c.signal);
+  ASSERT_TRUE(run.Finished(3));
+  run.ExpectCleanExit(c.status, c.banner);
+  EXPECT_EQ(run.MouseFlags(), "0 0") << "mouse reporting left on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalSaver,
+    ::testing::Values(SaverCase{"KeyEnds", {"a"}, 0, true, 0, true},
+                      SaverCase{"ClickEnds", {MouseReportKeys(0, 20, 10)}, 0, true, 0, true},
+                      SaverCase{"WheelEnds", {MouseReportKeys(64, 20, 10)}, 0, true, 0, true},
+                      SaverCase{"MoveEnds", {MouseReportKeys(35, 20, 10), MouseReportKeys(35, 24, 10)}, 0, true, 0, true},
+                      SaverCase{"OneColumnJitterStays",
+                                {MouseReportKeys(35, 20, 10), MouseReportKeys(35, 21, 10), MouseReportKeys(35, 20, 10),
+                                 MouseReportKeys(35, 21, 10)},
+                                SIGTERM, false, 0, true},
+                      SaverCase{"CrashTurnsTheMouseOff", {}, SIGSEGV, false, 128 + SIGSEGV, false}),
+    [](const ::testing::TestParamInfo<SaverCase>& info) { return info.param.name; });
+
+// A screen saver for tmux, as the README gives it: `lock-command` runs it in the terminal of
+// the client that `lock-client` locks (here a client attached inside a pane of another tmux
+// server), and the key `a` ends it with status 0 and the mouse no longer reported.
+TEST_F(TerminalDisplay, TmuxLockCommandEndsOnAKey) {
+  const testing::TempDir dir;
+  std::ofstream(dir / "lock.sh") << "env " << TerminalRun::kFullColorUtf8 << " '" << CHROMA_BINARY
+                                 << "' --display=terminal --saver Quotes:Off 2> '" << (dir / "stderr") << "'\n"
+                                 << "echo $? > '" << (dir / "status") << "'\n"
+                                 // The client stays locked meanwhile, so the terminal is as the
+                                 // program left it, not yet as the client sets it again.
+                                 << "sleep 3\n";
+  const testing::TmuxServer locked("chroma-locked");
+  locked.Start(80, 24, "'sleep 600'");
+  locked.Tmux("set -g lock-command \"sh " + (dir / "lock.sh") + "\"");
+  const testing::TmuxServer outer("chroma-outer");
+  outer.Start(100, 30, "'tmux -L " + locked.Socket() + " -f /dev/null attach -t main'");
+  std::string client;
+  ASSERT_TRUE(WaitFor([&] { return !(client = locked.Tmux("list-clients -F '#{client_name}'")).empty(); }, 10));
+  client.resize(client.find_first_of("\r\n"));
+  locked.Tmux("lock-client -t " + client);
+  ASSERT_TRUE(WaitFor([&] { return outer.Screen().find("\u2580") != std::string::npos; }, 15)) << outer.Screen();
+  EXPECT_EQ(outer.MouseFlags(), "1 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past the grace
+  EXPECT_TRUE(ReadFile(dir / "status").empty()) << "ended before any input";
+  outer.Keys("a");
+  ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir / "status").empty(); }, 5)) << outer.Screen();
+  EXPECT_EQ(ReadFile(dir / "status"), "0\n") << ReadFile(dir / "stderr");
+  EXPECT_EQ(outer.MouseFlags(), "0 0") << "mouse reporting left on";
+  EXPECT_EQ(ReadFile(dir / "stderr"), "");
 }
 
 TEST(TerminalDisplayOptions, NeedsATerminal) {

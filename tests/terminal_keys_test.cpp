@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "terminal/key_decoder.h"
 
@@ -115,6 +116,25 @@ TEST(KeyDecoder, ControlByteBreaksASequence) {
   std::string keys;
   decoder.Feed("\x1b[1\rx", keys);
   EXPECT_EQ(keys, "\rx");
+}
+
+// SGR mouse reports are no keys: presses (buttons and the wheel) and movements are kept
+// apart with their cells; releases say nothing new. Fed byte by byte as a slow line gives them.
+TEST(KeyDecoder, MouseReportsAreKeptApartFromKeys) {
+  KeyDecoder decoder;
+  std::string keys;
+  const std::string bytes = "a\x1b[<0;12;7M\x1b[<0;12;7mb\x1b[<35;130;44M\x1b[<64;1;1M\x1b[<32;3;4Mc";
+  for (char b : bytes) decoder.Feed(std::string_view(&b, 1), keys);
+  EXPECT_EQ(keys, "abc");
+  const std::vector<MouseReport> reports = decoder.TakeMouse();
+  ASSERT_EQ(reports.size(), 4U);
+  const MouseReport want[] = {{true, 12, 7}, {false, 130, 44}, {true, 1, 1}, {false, 3, 4}};
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].pressed, want[i].pressed) << i;
+    EXPECT_EQ(reports[i].column, want[i].column) << i;
+    EXPECT_EQ(reports[i].row, want[i].row) << i;
+  }
+  EXPECT_TRUE(decoder.TakeMouse().empty());
 }
 
 }  // namespace

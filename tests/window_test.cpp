@@ -520,6 +520,55 @@ TEST_F(WindowTest, CalmKeepsTheFlashesOfALiveWindowWithinTheLimits) {
   }
 }
 
+// --saver in the program's own window: after half a second of grace a key, a click or a
+// pointer moved 100 pixels ends the run with status 0 (and, standard output being a file,
+// no banner); a pointer trembling by a pixel does not.
+struct WindowSaverCase {
+  const char* name;
+  std::vector<std::string> input;  // xdotool commands, in order
+  bool ends;
+};
+
+void PrintTo(const WindowSaverCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowSaverTest : public WindowTest, public ::testing::WithParamInterface<WindowSaverCase> {};
+
+TEST_P(WindowSaverTest, EndsOnInputButNotOnJitter) {
+  const WindowSaverCase& c = GetParam();
+  Start({"--display=window", "--saver", "--scale=1", "Quotes:On"});
+  const std::string window = FindWindow();
+  ASSERT_FALSE(window.empty()) << StandardError();
+  X("xdotool windowfocus " + window + " mousemove --window " + window + " 100 100");
+  std::this_thread::sleep_for(1s);  // past the grace for the input that started the show
+  ASSERT_FALSE(WaitForExit(0s).has_value()) << "the pointer placed before the grace ended the run";
+  for (const std::string& command : c.input) {
+    X("xdotool " + command);
+    std::this_thread::sleep_for(50ms);
+  }
+  if (c.ends) {
+    EXPECT_EQ(WaitForExit(3s), 0) << StandardError();
+  } else {
+    EXPECT_FALSE(WaitForExit(1500ms).has_value()) << "the jitter ended the run";
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(WaitForExit(3s), 0) << StandardError();
+  }
+  EXPECT_EQ(StandardOutput(), "") << "a screen saver writes no banner into a file";
+  EXPECT_EQ(StandardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, WindowSaverTest,
+    ::testing::Values(WindowSaverCase{"Key", {"key a"}, true}, WindowSaverCase{"Click", {"click 1"}, true},
+                      WindowSaverCase{"Move100Pixels", {"mousemove_relative 100 0"}, true},
+                      // Twelve pixels of movement in all, and never more than one from the start.
+                      WindowSaverCase{"OnePixelJitter",
+                                      {"mousemove_relative 1 0", "mousemove_relative -- -1 0", "mousemove_relative 0 1",
+                                       "mousemove_relative -- 0 -1", "mousemove_relative 1 0", "mousemove_relative -- -1 0",
+                                       "mousemove_relative 0 1", "mousemove_relative -- 0 -1", "mousemove_relative 1 0",
+                                       "mousemove_relative -- -1 0", "mousemove_relative 0 1", "mousemove_relative -- 0 -1"},
+                                      false}),
+    [](const ::testing::TestParamInfo<WindowSaverCase>& info) { return std::string(info.param.name); });
+
 // A DISPLAY that leads nowhere, or none at all: never a show in SDL's invisible offscreen or
 // dummy driver. --display=window fails with a clear message, --display=auto without a
 // terminal gives the one-line error of no display (with a terminal it takes the terminal,

@@ -18,8 +18,12 @@
 //                                   until `until` at the latest for something to come
 //   void CloseDisplay();            gives the display back
 //   void PrintStats(double seconds);  --stats, at the end of a run of `seconds`
+//
+// With --saver the display reports input instead of keys (InputHappened, PointerMoved), and
+// the rule of a screen saver, decided here for every display, ends the run on it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -146,7 +150,7 @@ class LivePlatform : public Platform {
 
  protected:
   LivePlatform(const Options& options, std::unique_ptr<Recorder> recorder)
-      : tap_(options, std::move(recorder)), stats_(options.stats) {}
+      : tap_(options, std::move(recorder)), stats_(options.stats), saver_(options.saver) {}
   // The display is closed by the derived back end's destructor before this runs.
   ~LivePlatform() override { lines_.Flush(tap_.RecordsStandardOutput()); }
 
@@ -157,6 +161,7 @@ class LivePlatform : public Platform {
     frame_returned_ = start_;
     text_refreshes_seen_ = 0;
     holds_lines_ = true;
+    opened_ = true;
   }
   // Shows come `show_interval` apart at most; with `frames_wait` a frame copy waits for the
   // next show, so the show runs at that pace.
@@ -172,15 +177,40 @@ class LivePlatform : public Platform {
   // nobody would see.
   bool RunEnding() const { return QuitRequested() || (keys_.Waiting() && KeyEndsTheRun(keys_.Next())); }
   bool Stats() const { return stats_; }
+
+  // --saver: the run ends (through the normal exit) on any key, click or pointer movement of
+  // more than kSaverStillness pixels, once kSaverGrace has passed since the display opened, so
+  // the input that started the show does not end it. The display reports what came, and
+  // no key reaches the show.
+  bool Saver() const { return saver_; }
+  // A key or a mouse button was pressed.
+  void InputHappened() {
+    if (saver_ && PastSaverGrace()) RequestQuit();
+  }
+  // The pointer moved by (dx, dy) pixels since the last report. Movements add up with their
+  // signs, so a pointer trembling back and forth stays where it was.
+  void PointerMoved(long dx, long dy) {
+    if (!saver_ || !PastSaverGrace()) return;
+    moved_x_ = std::clamp(moved_x_ + dx, -kSaverFar, kSaverFar);
+    moved_y_ = std::clamp(moved_y_ + dy, -kSaverFar, kSaverFar);
+    if (moved_x_ * moved_x_ + moved_y_ * moved_y_ > kSaverStillness * kSaverStillness) RequestQuit();
+  }
   // --stats: the time from the end of one frame copy to the next, where nothing waited.
   std::vector<double>& ComposeTimes() { return compose_us_; }
 
  private:
   // Events read this recently need not be read again for a key test.
   static constexpr auto kPumpGap = std::chrono::milliseconds(1);
+  static constexpr auto kSaverGrace = std::chrono::milliseconds(500);
+  static constexpr long kSaverStillness = 8;  // pixels the pointer may wander in --saver
+  static constexpr long kSaverFar = 1L << 20;  // beyond any screen: the sums stay small
 
   FrameTap tap_;
   const bool stats_;
+  const bool saver_;
+  bool opened_ = false;  // Opened() was called
+  long moved_x_ = 0;  // --saver: the pointer's movement since the grace ended
+  long moved_y_ = 0;
   KeyQueue keys_;
   ConsoleLines lines_;
   bool holds_lines_ = false;
@@ -202,6 +232,7 @@ class LivePlatform : public Platform {
 
   Display& Self() { return static_cast<Display&>(*this); }
   double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  bool PastSaverGrace() const { return opened_ && Clock::now() - start_ >= kSaverGrace; }
 
   std::uint64_t TextRefreshesSinceStart() const {
     return static_cast<std::uint64_t>((Clock::now() - start_) / PerSecond(kTextRefreshRate));

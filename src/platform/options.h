@@ -30,6 +30,7 @@ struct Options {
   bool fullscreen = false;                   // --fullscreen
   bool stats = false;                        // --stats
   bool calm = false;                         // --calm: what is shown flashes within the limits
+  bool saver = false;                        // --saver: any key, click or movement ends the run
   // Recording: size, length and rate.
   int record_scale = 0;                      // --record-scale=N; 0: the format's default
   std::optional<double> duration;            // --duration=SECONDS: Space after this long

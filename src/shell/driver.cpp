@@ -85,9 +85,14 @@ int RunDriver(const Options& options) {
   FreeWorkScreen();
   FreeSourceScreen();
   SetTextMode();
-  ThePlatform().WriteLine(OutputStream::Out, kBanner);
-  ThePlatform().WriteLine(OutputStream::Out, "");
-  if (Settings.Quotes == "On") FarewellQuote();
+  // A screen saver's output goes to the log of whatever started it: the goodbye is for a
+  // terminal only.
+  const bool screensaver = options.saver || options.root || options.window_id.has_value();
+  if (output_to_terminal || !screensaver) {
+    ThePlatform().WriteLine(OutputStream::Out, kBanner);
+    ThePlatform().WriteLine(OutputStream::Out, "");
+    if (Settings.Quotes == "On") FarewellQuote();
+  }
   const int status = ClosePlatform(0);
   // A banner that did not reach its file or pipe fails the run. A terminal that refuses it
   // has gone away (hung up, which ended the run): there is nobody left to tell.

@@ -132,6 +132,8 @@ constexpr OptionRow kOptions[] = {
      .accepted = "a whole number 0..1000 (0: no cap)", .read = ReadSmall<&Options::fps, 0, 1000>},
     {.name = "calm", .help = "limit flashing to at most 3 flashes a second",
      .read = ReadFlag<&Options::calm>},
+    {.name = "saver", .help = "screen saver: any key, click or mouse movement ends the run (not a lock)",
+     .read = ReadFlag<&Options::saver>},
     {.name = "record",
      .value = "DIR/|FILE.gif|FILE.y4m|-\nFILE.png\nFILE.mp4|FILE.webm|FILE.mkv",
      .help = "record every frame shown\n"

@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
+
 #include "platform/scan_codes.h"
 
 namespace chroma {
@@ -153,7 +155,9 @@ bool KeyDecoder::FinishSequence(std::string& keys) {
   }
   if (last >= 0x20 && last <= 0x3F) return false;  // parameters and intermediates go on
   const std::string_view body = seq.substr(2, seq.size() - 3);
-  if (last == '~') {
+  if (!body.empty() && body.front() == '<' && (last == 'M' || last == 'm')) {
+    MouseSequence(body.substr(1), last == 'm');
+  } else if (last == '~') {
     TildeKey(FirstParameter(body), keys);
   } else if (last == 'Z') {
     Scan(keys, scan::kShiftTab);
@@ -161,6 +165,21 @@ bool KeyDecoder::FinishSequence(std::string& keys) {
     LetterKey(last, keys);
   }
   return true;
+}
+
+void KeyDecoder::MouseSequence(std::string_view body, bool release) {
+  int numbers[3] = {0, 0, 0};
+  std::size_t at = 0;
+  for (int& number : numbers) {
+    number = FirstParameter(body.substr(std::min(at, body.size())));
+    at = body.find(';', at);
+    if (at == std::string_view::npos) break;
+    ++at;
+  }
+  constexpr int kMotion = 32;  // added to the button of a report of movement
+  const int button = numbers[0];
+  if (release) return;  // the press was reported already
+  mouse_.push_back({(button & kMotion) == 0, numbers[1], numbers[2]});
 }
 
 }  // namespace chroma

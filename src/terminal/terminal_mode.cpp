@@ -21,6 +21,9 @@ constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // Cancel any half-sent sequence, end synchronized output, colours reset, cursor shown,
 // alternate screen off.
 constexpr char kRestoreBytes[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+// Mouse reporting: buttons, every movement, in the SGR form; and all of it off again.
+constexpr char kMouseOnBytes[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOffBytes[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
 // The signals that end the process by default, but for the quit requests (SIGINT, SIGTERM,
 // SIGHUP): a crash, or a signal the program has no use for. Each restores the terminal, then
@@ -40,6 +43,7 @@ std::atomic<int> gResized{0};
 std::atomic<int> gRedraw{0};  // the screen needs drawing afresh (after a stop)
 int gInFd = -1;
 int gOutFd = -1;
+bool gMouse = false;  // mouse reporting while taken
 bool gHaveSettings = false;
 termios gSaved{};
 termios gRaw{};  // the settings while taken
@@ -77,6 +81,13 @@ void TakeTerminal(int flush) {
   }
   gTaken.store(1);
   WriteAll(gOutFd, kEnterBytes, sizeof kEnterBytes - 1);
+  if (gMouse) WriteAll(gOutFd, kMouseOnBytes, sizeof kMouseOnBytes - 1);
+}
+
+// The bytes that give the terminal back (after CAN, which ends a sequence cut short).
+void WriteRestoreBytes() {
+  WriteAll(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  if (gMouse) WriteAll(gOutFd, kMouseOffBytes, sizeof kMouseOffBytes - 1);
 }
 
 // Ctrl-Z or SIGTSTP: give the terminal back as it was, stop as the signal would, and on
@@ -155,12 +166,12 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 void RestoreTerminalNow() {
   if (gTaken.exchange(0) == 0) return;
   const int saved_errno = errno;
-  WriteAll(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  WriteRestoreBytes();
   if (gHaveSettings) tcsetattr(gInFd, TCSANOW, &gSaved);
   errno = saved_errno;
 }
 
-bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
+bool EnterTerminalMode(int in_fd, int out_fd, std::string& error, bool mouse) {
   if (gTaken.load() != 0) return true;
   if (!isatty(out_fd)) {
     error = "the terminal display needs a terminal on standard output; use --display=none --record=DIR/ "
@@ -171,6 +182,7 @@ bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
   InstallQuitHandlers();
   gInFd = in_fd;
   gOutFd = out_fd;
+  gMouse = mouse;
   gHaveSettings = isatty(in_fd) && tcgetattr(in_fd, &gSaved) == 0;
 
   InstallEndingHandlers();
@@ -198,7 +210,7 @@ bool EnterTerminalMode(int in_fd, int out_fd, std::string& error) {
 void LeaveTerminalMode(bool drop_unsent) {
   if (gTaken.exchange(0) == 0) return;
   if (drop_unsent) tcflush(gOutFd, TCOFLUSH);
-  WriteAll(gOutFd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  WriteRestoreBytes();
   // Keys typed ahead are dropped rather than handed to the shell.
   if (gHaveSettings) tcsetattr(gInFd, TCSAFLUSH, &gSaved);
   SetEmergencyRestore(nullptr);

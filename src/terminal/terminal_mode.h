@@ -5,7 +5,8 @@
 // such as SIGSEGV, or SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, a real-time signal, ...) restores
 // the terminal and is then raised again, so the process ends as that signal would; the
 // second SIGINT restores it before the process ends. SIGTSTP (and Ctrl-Z) gives the
-// terminal back before the program stops; SIGCONT takes it again.
+// terminal back before the program stops; SIGCONT takes it again. With mouse reporting asked
+// for, the terminal reports every button and movement while taken, and never after.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,10 @@
 
 namespace chroma {
 
-// Takes over the terminal on `out_fd` (input settings from `in_fd` when it is a terminal).
-// False with `error` set when `out_fd` is no terminal.
-bool EnterTerminalMode(int in_fd, int out_fd, std::string& error);
+// Takes over the terminal on `out_fd` (input settings from `in_fd` when it is a terminal),
+// with `mouse` also the mouse's reports (SGR form). False with `error` set when `out_fd` is
+// no terminal.
+bool EnterTerminalMode(int in_fd, int out_fd, std::string& error, bool mouse = false);
 // Gives the terminal back as it was; does nothing when it is not taken. With
 // `drop_unsent`, output the terminal has not taken yet (the rest of an abandoned frame on a
 // slow line) is thrown away first, so the restore does not wait behind it.

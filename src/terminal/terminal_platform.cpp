@@ -24,6 +24,9 @@ constexpr int kOutputFd = STDOUT_FILENO;
 constexpr int kDefaultFps = 30;
 constexpr int kUncappedShowRate = 60;   // the pace of in-between updates when frames are uncapped
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(30);
+// The size of a cell in pixels, as --saver counts the mouse's movements (a common 8x16 font).
+constexpr long kCellWidth = 8;
+constexpr long kCellHeight = 16;
 // Output goes out in pieces of this size with the input read between them: on a line of
 // 2 KB/s a piece takes half a second, so a quit is seen within that.
 constexpr std::size_t kWritePiece = 1024;
@@ -52,7 +55,7 @@ bool TerminalPlatform::Open(std::string& error) {
   }
   screen_.style = {ChooseColorDepth(colors_, facts), CharsetIsUtf8(facts.charset)};
   if (!screen_.style.utf8) charset_ = facts.charset.empty() ? "unknown" : facts.charset;
-  if (!EnterTerminalMode(kInputFd, kOutputFd, error)) return false;
+  if (!EnterTerminalMode(kInputFd, kOutputFd, error, Saver())) return false;
   open_ = true;
   // A closed standard input reads as a terminal that has gone away.
   if (fcntl(kInputFd, F_GETFD) == -1) {
@@ -142,7 +145,7 @@ void TerminalPlatform::ReadInput(Clock::time_point until) {
       char buffer[4096];
       const ssize_t n = read(kInputFd, buffer, sizeof buffer);
       if (n > 0) {
-        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Keys().Incoming());
+        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Saver() ? saver_keys_ : Keys().Incoming());
         fed = true;
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         input_open_ = false;  // end of input or EIO: the terminal is gone
@@ -154,11 +157,32 @@ void TerminalPlatform::ReadInput(Clock::time_point until) {
     if (fed) {
       escape_deadline_ = Clock::now() + kEscapeTimeout;
     } else if (Clock::now() >= escape_deadline_) {
-      decoder_.Timeout(Keys().Incoming());
+      decoder_.Timeout(Saver() ? saver_keys_ : Keys().Incoming());
     }
   }
+  ReportSaverInput();
   if (decoder_.InterruptSeen()) RequestQuit();
-  if (decoder_.TakeSuspend()) SuspendNow();
+  if (decoder_.TakeSuspend()) {
+    // A screen saver takes Ctrl-Z as any other key.
+    if (Saver()) {
+      InputHappened();
+    } else {
+      SuspendNow();
+    }
+  }
+}
+
+void TerminalPlatform::ReportSaverInput() {
+  if (!saver_keys_.empty()) InputHappened();
+  saver_keys_.clear();
+  for (const MouseReport& report : decoder_.TakeMouse()) {
+    if (report.pressed) {
+      InputHappened();
+    } else if (pointer_) {
+      PointerMoved((report.column - pointer_->column) * kCellWidth, (report.row - pointer_->row) * kCellHeight);
+    }
+    pointer_ = report;
+  }
 }
 
 void TerminalPlatform::CloseDisplay() {

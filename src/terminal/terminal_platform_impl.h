@@ -39,6 +39,8 @@ class TerminalPlatform final : public LivePlatform<TerminalPlatform> {
   bool abandoned_ = false;  // a frame was left half written on a quit request
   KeyDecoder decoder_;
   Clock::time_point escape_deadline_;
+  std::string saver_keys_;  // --saver: the keys of one read, which only tell that input came
+  std::optional<MouseReport> pointer_;  // --saver: where the mouse was last reported
 
   TerminalScreen screen_;
   TerminalSize size_;
@@ -58,6 +60,8 @@ class TerminalPlatform final : public LivePlatform<TerminalPlatform> {
   // Writes a piece at a time, reading the keys typed meanwhile; abandons the rest once the
   // run is to end, so a slow terminal never holds the exit back.
   void Write(const std::string& bytes);
+  // --saver: what the decoder found is input.
+  void ReportSaverInput();
   bool Ending();
 };
 

@@ -27,6 +27,7 @@
 #include "window/window_keys.h"
 #include "window/sdl_handles.h"
 #include "window/window_picture.h"
+#include "window/x11_raw_input.h"
 #include "window/x11_target.h"
 
 namespace chroma {
@@ -128,6 +129,9 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   // program, which is never mapped, moved or resized, and no key is read from it.
   const bool given_window_;
   const std::optional<std::uint32_t> window_id_;  // none with --root
+  // --saver: input anywhere on the display, when the window is another program's.
+  X11RawInput raw_input_;
+  std::optional<SDL_Point> pointer_;  // --saver: where the pointer was last seen in the window
 
   // Destroyed in this order by Shutdown: the picture's texture, the renderer, the window, SDL.
   SdlVideo sdl_;
@@ -169,6 +173,8 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   // window one after another, each taking about a refresh.
   bool PresentsWaitForTheBlank();
   void HandleEvent(const SDL_Event& event);
+  // --saver: the input events, which tell only that input came.
+  void HandleSaverEvent(const SDL_Event& event);
   void ToggleFullscreen();
   void Shutdown();
 };
@@ -383,6 +389,7 @@ bool WindowPlatform::OpenGivenWindow(std::string& error) {
   }
   InstallXErrorHandlers(true, OnLostServer);
   WatchTargetWindow(info.info.x11.display, info.info.x11.window);
+  if (Saver() && !raw_input_.Open(error)) return false;
   return CreateRenderer(error);
 }
 
@@ -433,7 +440,29 @@ void WindowPlatform::ToggleFullscreen() {
   window_dirty_ = true;
 }
 
+void WindowPlatform::HandleSaverEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+      InputHappened();
+      break;
+    case SDL_MOUSEMOTION: {
+      const SDL_Point at{event.motion.x, event.motion.y};
+      if (pointer_) PointerMoved(at.x - pointer_->x, at.y - pointer_->y);
+      pointer_ = at;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void WindowPlatform::HandleEvent(const SDL_Event& event) {
+  if (Saver() && !given_window_) {
+    HandleSaverEvent(event);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) return;
+  }
   switch (event.type) {
     case SDL_QUIT:
       RequestQuit();
@@ -485,6 +514,11 @@ void WindowPlatform::ReadInput(Clock::time_point until) {
   while (got) {
     HandleEvent(event);
     got = SDL_PollEvent(&event) != 0;
+  }
+  if (Saver() && given_window_) {
+    const X11RawInput::Seen seen = raw_input_.Read();
+    if (seen.pressed) InputHappened();
+    if (seen.dx != 0 || seen.dy != 0) PointerMoved(seen.dx, seen.dy);
   }
 }
 

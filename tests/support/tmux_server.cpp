@@ -39,6 +39,10 @@ std::string TmuxServer::Flags() const {
   return FirstLine(Tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'"));
 }
 
+std::string TmuxServer::MouseFlags() const {
+  return FirstLine(Tmux("display-message -p -t main '#{mouse_any_flag} #{mouse_sgr_flag}'"));
+}
+
 std::string TmuxServer::PaneStty() const {
   return ShellOutput("stty -a -F " + FirstLine(Tmux("display-message -p -t main '#{pane_tty}'")));
 }

@@ -27,6 +27,10 @@ class TmuxServer {
   std::string PaneStty() const;
   // tmux send-keys words, e.g. "O", "Space", "-l 'text'", "-H 1c".
   void Keys(const std::string& keys) const;
+  // The socket's name (tmux -L NAME), for a client of this server started elsewhere.
+  const std::string& Socket() const { return socket_; }
+  // "any-motion sgr" mouse reporting of the pane, e.g. "1 1" while a program asks for both.
+  std::string MouseFlags() const;
 
  private:
   std::string socket_;
