@@ -63,6 +63,7 @@ OptionsReading ReadOption(const std::vector<std::string>& words, std::size_t& i,
   switch (row->action) {
     case OptionAction::ShowHelp: return {OptionsOutcome::ExitSuccess, HelpText()};
     case OptionAction::ShowVersion: return {OptionsOutcome::ExitSuccess, VersionText()};
+    case OptionAction::SetUpScreensaver: return {OptionsOutcome::SetUpScreensaver, {}};
     case OptionAction::Refuse:
     case OptionAction::Set: break;
   }
@@ -117,7 +118,8 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
   const std::vector<std::string> words(argv + 1, argv + argc);
   const OptionsReading read = ReadOptions(words, std::getenv("XSCREENSAVER_WINDOW"), options, settings_arguments);
   switch (read.outcome) {
-    case OptionsOutcome::Run: break;
+    case OptionsOutcome::Run:
+    case OptionsOutcome::SetUpScreensaver: break;
     case OptionsOutcome::ExitSuccess: std::fputs(read.text.c_str(), stdout); break;
     case OptionsOutcome::ExitUsage:
       std::fprintf(stderr, "chromaspindle: %s\n%.*s\nTry 'chromaspindle --help'.\n", read.text.c_str(),

@@ -178,6 +178,10 @@ constexpr OptionRow kOptions[] = {
      .accepted = "an X window id, decimal or 0x hex, 1..0xffffffff", .read = ReadWindowId},
     {.name = "delay", .help = "not an option: the pause between columns is the setting Delay:0..255",
      .action = OptionAction::Refuse},
+    {.name = "xscreensaver-setup",
+     .help = "add the program to the screensaver's list of hacks in ~/.xscreensaver, keeping the file as it was "
+             "in ~/.xscreensaver.before-chromaspindle, and exit",
+     .action = OptionAction::SetUpScreensaver},
     {.name = "help", .help = "show this help and exit", .action = OptionAction::ShowHelp, .letter = 'h'},
     {.name = "version", .help = "show the version and licence and exit", .action = OptionAction::ShowVersion},
 };

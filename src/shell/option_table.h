@@ -18,6 +18,7 @@ enum class OptionAction {
   ShowHelp,     // print the help and exit
   ShowVersion,  // print the version and exit
   Refuse,       // a screensaver hack's option this program has a setting for: the help says which
+  SetUpScreensaver,  // add the program to the screensaver's list of hacks and exit
 };
 
 // Reads `value` (empty for an option without one) into `options`. Returns false for a bad
