@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"-"}, "", 0, true},  // a lone dash is a word like any other
         RunCase{{"--colour=red"}, "chromaspindle: unknown option '--colour=red'; did you mean '--colors'?\n" + kTryHelp,
                 2, false},
-        RunCase{{"-x", "Delay:5"}, "chromaspindle: unknown option '-x'\n" + kTryHelp, 2, false},
+        RunCase{{"-q", "Delay:5"}, "chromaspindle: unknown option '-q'\n" + kTryHelp, 2, false},
         RunCase{{"-Delay:5"}, "chromaspindle: unknown option '-Delay:5'\n" + kTryHelp, 2, false},
         RunCase{{"--scale"}, "chromaspindle: option '--scale' needs a value\n" + kTryHelp, 2, false},
         RunCase{{"--scale", "99"}, "chromaspindle: bad value in '--scale 99': a whole number 1..16\n" + kTryHelp, 2, false},

@@ -199,13 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
         SuggestionCase{"--dur=5", "--duration"}, SuggestionCase{"-k", "--keys"},
         SuggestionCase{"--record-i=exact", "--record-indexes"}, SuggestionCase{"--h", "--help"},
         SuggestionCase{"--window-i", "--window-id"}, SuggestionCase{"-show", "--show-fps"},
+        SuggestionCase{"-x", "--xscreensaver-setup"},
         // The beginning of several: none, even where one is a few edits away ("-s" from fps).
         SuggestionCase{"--rec", ""}, SuggestionCase{"--windo", ""}, SuggestionCase{"-s", ""}, SuggestionCase{"--record-", ""},
         SuggestionCase{"--=5", ""},
         // Equally near several (help, keys and seed are two edits from it): none.
         SuggestionCase{"--keep", ""},
         // Far from every option.
-        SuggestionCase{"--bogus", ""}, SuggestionCase{"-x", ""}, SuggestionCase{"--colourful", ""},
+        SuggestionCase{"--bogus", ""}, SuggestionCase{"-q", ""}, SuggestionCase{"--colourful", ""},
         SuggestionCase{"--scaleeee", ""}));
 
 // Through the real program: the suggestion is on the message's line, then the usage.
