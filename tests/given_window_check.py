@@ -252,7 +252,12 @@ def check_frame_rate_overlay(screen, display):
     try:
         _, shot = wait_for_fit(screen, window, w, h)
         check(shot is not None, f"-fps: the picture is shown {run.text(run.err)}")
-        time.sleep(1.5)  # a whole second measured
+        def labelled():
+            colours = screen.picture(window, 0, 0, w, h).crop(label).getcolors(1 << 16) or []
+            return (255, 255, 255) in {colour for _, colour in colours}
+        deadline = time.monotonic() + 15  # once a whole second is measured
+        while not labelled() and time.monotonic() < deadline:
+            time.sleep(0.1)
         shots = []
         for _ in range(3):
             shots.append(screen.picture(window, 0, 0, w, h))

@@ -168,6 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
         HackCase{{"--show-fps=1"}, "option '--show-fps' takes no value"},
         HackCase{{"--window=1"}, "option '--window' takes no value"}));
 
+// A screensaver's window in $XSCREENSAVER_WINDOW is drawn into with "-window" as without it.
+TEST(HackOptionTest, WindowInTheScreensaversWindow) {
+  Options options;
+  std::vector<std::string> settings;
+  EXPECT_EQ(ReadOptions({"-window", "-fps"}, "0x1200007", options, settings).outcome, OptionsOutcome::Run);
+  EXPECT_EQ(options.display, DisplayChoice::Window);
+  EXPECT_EQ(options.window_id, 0x1200007u);
+  EXPECT_TRUE(options.show_fps);
+}
+
 struct SuggestionCase {
   std::string word;
   std::string suggestion;  // empty: none
