@@ -6,7 +6,8 @@ into that window and nothing outside it, no window of the program's own is mappe
 window is neither moved nor resized nor asked for keys, a resize re-fits the picture, a 4:3
 window of 320x240 or 640x480 shows pixel for pixel a frame that the run's own recording at
 that scale holds, SIGTERM ends the run at once through the normal exit (whose banner goes only to a terminal, a
-screensaver's output being a log); --root paints the root window; with --saver a key, a click or
+screensaver's output being a log); "-fps" draws the frame rate in the lower-left corner over the picture and not
+into the recorded frames; --root paints the root window; with --saver a key, a click or
 a 100-pixel pointer move anywhere on the display (XInput2 raw events, sent here through XTEST)
 ends a --window-id or --root run with status 0, a 1-pixel jitter does not; a window
 destroyed under the picture, or the X server going away, ends the run (the latter also
@@ -263,6 +264,62 @@ def check_recorded_pixels(screen, display, scale):
         screen.x.sync()
 
 
+def check_frame_rate_overlay(screen, display):
+    """"-fps" alone, as a screensaver's settings pass it: the frames a second in white on
+    black in the lower-left corner of a 640x480 window (the box from (4, 458), 18 rows, its
+    first five glyphs "FPS: "), while the rest of the window is, pixel for pixel, a frame
+    the run recorded, and the recorded frames have no overlay."""
+    w, h = 640, 480
+    window = screen.make_window(0, 0, w, h)
+    frames = tempfile.mkdtemp(prefix="chroma-given-fps-")
+    run = Run("fps", ["-window-id", hex(window.id), "-fps", "--seed=5", "Pattern:17", "Quotes:Off",
+                      f"--record={frames}/", "--record-scale=2"], environment(display))
+    corner = (0, 450, 120, h)  # holds the box, whatever the number's width
+    label = (4, 458, 4 + 2 + 5 * 8, 458 + 18)
+    try:
+        _, shot = wait_for_fit(screen, window, w, h)
+        check(shot is not None, f"-fps: the picture is shown {run.text(run.err)}")
+        def labelled():
+            colours = screen.picture(window, 0, 0, w, h).crop(label).getcolors(1 << 16) or []
+            return (255, 255, 255) in {colour for _, colour in colours}
+        deadline = time.monotonic() + 15  # once a whole second is measured
+        while not labelled() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        shots = []
+        for _ in range(3):
+            shots.append(screen.picture(window, 0, 0, w, h))
+            time.sleep(0.1)
+        run.process.send_signal(signal.SIGTERM)
+        check(run.wait(10) == 0, "-fps: SIGTERM ends the run with status 0")
+        for number, picture in enumerate(shots):
+            colours = picture.crop(label).getcolors(1 << 16) or []
+            check({colour for _, colour in colours} == {(0, 0, 0), (255, 255, 255)}
+                  and dict((c, n) for n, c in colours).get((255, 255, 255), 0) > 40,
+                  f"-fps: screenshot {number}: white glyphs on black in the lower-left corner: {colours[:6]}")
+
+        def masked(picture):
+            picture = picture.copy()
+            picture.paste((0, 0, 0), corner)
+            return picture
+        names = sorted(os.listdir(frames))
+        best = [w * h] * len(shots)
+        plain_corners = 0
+        for name in names:
+            frame = Image.open(os.path.join(frames, name)).convert("RGB")
+            best = [min(b, mismatches(masked(s), masked(frame))) for b, s in zip(best, shots)]
+            plain_corners += len(frame.crop(label).getcolors(1 << 16) or []) != 2
+        check(names and best == [0] * len(shots),
+              f"-fps: outside the corner each screenshot equals one of the {len(names)} recorded frames "
+              f"(pixels differing from the nearest: {best})")
+        check(names and plain_corners == len(names), f"-fps: no recorded frame has the overlay "
+              f"({len(names) - plain_corners} of {len(names)} do)")
+    finally:
+        run.stop()
+        shutil.rmtree(frames, ignore_errors=True)
+        window.destroy()
+        screen.x.sync()
+
+
 def check_root(screen, display):
     before = screen.mapped_top_levels()
     run = Run("--root", ["-root", "Quotes:Off"], environment(display))
@@ -405,6 +462,7 @@ def main():
         check_given_window(screen, display, "XSCREENSAVER_WINDOW")
         for scale in (1, 2):
             check_recorded_pixels(screen, display, scale)
+        check_frame_rate_overlay(screen, display)
         check_root(screen, display)
         for how in ("--window-id", "--root"):
             for what in ("key", "click", "move", "jitter"):

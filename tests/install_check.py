@@ -135,6 +135,22 @@ def check_tree(build, root):
     timer = [number for number in saver.iter("number") if number.get("arg") == "Timer:%"]
     check(len(timer) == 1 and timer[0].get("low") == "0" and "flash" in timer[0].get("_low-label", ""),
           f"the timer's 'Every frame' says it flashes: {timer[0].get('_low-label') if timer else None}")
+    # The colour speed reads "Fast" at its low end (a low LPS is fast and flashes), the
+    # pattern is "Random" or one of the 69, and "Show frame rate" is a hack's "-fps".
+    speed = [number for number in saver.iter("number") if number.get("arg") == "LPS:%"]
+    check(len(speed) == 1 and speed[0].get("_label") == "Colour speed"
+          and (speed[0].get("low"), speed[0].get("high"), speed[0].get("default")) == ("1", "159", "100")
+          and speed[0].get("_low-label", "").startswith("Fast") and "flash" in speed[0].get("_low-label", "")
+          and speed[0].get("_high-label") == "Slow",
+          f"the colour speed goes from 'Fast (flashes)' at LPS 1 to 'Slow' at 159: "
+          f"{speed[0].attrib if speed else None}")
+    patterns = [select for select in saver.iter("select") if select.get("id") == "pattern"]
+    choices = [option.get("arg-set") for option in patterns[0].iter("option")] if patterns else []
+    check(choices == [None] + [f"Pattern:{n}" for n in range(69)]
+          and patterns[0].find("option").get("_label").startswith("Random"),
+          f"the pattern choice is random (no word) or one of Pattern:0..68: {choices[:3]}...")
+    shows = [box for box in saver.iter("boolean") if box.get("_label") == "Show frame rate"]
+    check(len(shows) == 1 and shows[0].get("arg-set") == "-fps", "the settings have 'Show frame rate', which adds -fps")
     description = saver.findtext("_description") or ""
     check(not missing_facts(description), f"the screensaver's description warns of the flashing: "
           f"{missing_facts(description)}")

@@ -3,6 +3,7 @@
 // row of the table with its text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ TEST(OptionTableTest, TheReasonNamesWhatIsAccepted) {
       const OptionsReading joined = Read({Dashed(row) + "=" + bad});
       if (joined.outcome != OptionsOutcome::ExitUsage) continue;
       EXPECT_EQ(joined.text, "bad value in '" + Dashed(row) + "=" + bad + "': " + std::string(row.accepted));
+      // An option with a meaning alone takes the next word only when it begins with a digit.
+      if (!row.alone.empty() && (bad.empty() || bad[0] < '0' || bad[0] > '9')) continue;
       const std::string one_dash = Dashed(row).substr(1);
       const OptionsReading next = Read({one_dash, bad});
       EXPECT_EQ(next.text, "bad value in '" + one_dash + " " + bad + "': " + std::string(row.accepted));
@@ -79,9 +82,11 @@ TEST(OptionTableTest, RowsThatSetHaveAReader) {
   }
 }
 
-// Without its value an option with one says so; with a value one without says so.
+// Without its value an option with one says so (unless it means something alone); with a
+// value one without says so.
 TEST(OptionTableTest, ValueMissingOrNotTaken) {
   for (const OptionRow& row : OptionTable()) {
+    if (!row.alone.empty() || row.action == OptionAction::Refuse) continue;
     const OptionsReading read = Read({Dashed(row) + (row.TakesValue() ? "" : "=1")});
     EXPECT_EQ(read.outcome, OptionsOutcome::ExitUsage) << Dashed(row);
     EXPECT_EQ(read.text, "option '" + Dashed(row) + (row.TakesValue() ? "' needs a value" : "' takes no value"));
@@ -99,6 +104,78 @@ TEST(OptionTableTest, EditDistance) {
     EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
     EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
   }
+}
+
+// A screensaver hack's options: "-window" is the program's own window, "-fps" alone (or
+// before a word that is not a number) the frame-rate overlay and with a number the cap,
+// "-delay" is refused whatever follows it, for the setting that stands for it.
+struct HackCase {
+  std::vector<std::string> words = {};
+  std::string refused = {};  // the message; empty: read
+  DisplayChoice display = DisplayChoice::Auto;
+  std::optional<int> fps = std::nullopt;
+  bool show_fps = false;
+  std::vector<std::string> settings = {};
+};
+void PrintTo(const HackCase& c, std::ostream* os) {
+  for (const std::string& word : c.words) *os << word << ' ';
+}
+
+class HackOptionTest : public ::testing::TestWithParam<HackCase> {};
+
+TEST_P(HackOptionTest, Read) {
+  const HackCase& c = GetParam();
+  Options options;
+  std::vector<std::string> settings;
+  const OptionsReading read = ReadOptions(c.words, nullptr, options, settings);
+  if (!c.refused.empty()) {
+    EXPECT_EQ(read.outcome, OptionsOutcome::ExitUsage);
+    EXPECT_EQ(read.text, c.refused);
+    return;
+  }
+  ASSERT_EQ(read.outcome, OptionsOutcome::Run) << read.text;
+  EXPECT_EQ(options.display, c.display);
+  EXPECT_EQ(options.fps, c.fps);
+  EXPECT_EQ(options.show_fps, c.show_fps);
+  EXPECT_EQ(settings, c.settings);
+}
+
+const std::string kDelayRefused = "is not an option: the pause between columns is the setting Delay:0..255";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HackOptionTest,
+    ::testing::Values(
+        HackCase{{"-window"}, "", DisplayChoice::Window},
+        HackCase{{"--display=terminal", "-window"}, "", DisplayChoice::Window},
+        HackCase{{"-window", "--display=none"}, "", DisplayChoice::None},
+        // With --root or --window-id the given window is the window.
+        HackCase{{"-window", "-root"}, "", DisplayChoice::Window},
+        HackCase{{"-fps"}, "", DisplayChoice::Auto, std::nullopt, true},
+        HackCase{{"--fps"}, "", DisplayChoice::Auto, std::nullopt, true},
+        HackCase{{"-root", "-fps"}, "", DisplayChoice::Window, std::nullopt, true},
+        HackCase{{"-fps", "Timer:2"}, "", DisplayChoice::Auto, std::nullopt, true, {"Timer:2"}},
+        HackCase{{"-fps", "--seed=3"}, "", DisplayChoice::Auto, std::nullopt, true},
+        HackCase{{"-fps", "30"}, "", DisplayChoice::Auto, 30, false},
+        HackCase{{"-fps", "0", "-fps"}, "", DisplayChoice::Auto, 0, true},
+        HackCase{{"--fps=25"}, "", DisplayChoice::Auto, 25, false},
+        HackCase{{"--show-fps", "--fps", "60"}, "", DisplayChoice::Auto, 60, true},
+        HackCase{{"-fps", "abc"}, "", DisplayChoice::Auto, std::nullopt, true, {"abc"}},
+        HackCase{{"--fps="}, "bad value in '--fps=': a whole number 0..1000 (0: no cap)"},
+        HackCase{{"-fps", "9x"}, "bad value in '-fps 9x': a whole number 0..1000 (0: no cap)"},
+        HackCase{{"-delay"}, "'-delay' " + kDelayRefused},
+        HackCase{{"-delay", "20000"}, "'-delay' " + kDelayRefused},
+        HackCase{{"--delay=5"}, "'--delay=5' " + kDelayRefused},
+        HackCase{{"--show-fps=1"}, "option '--show-fps' takes no value"},
+        HackCase{{"--window=1"}, "option '--window' takes no value"}));
+
+// A screensaver's window in $XSCREENSAVER_WINDOW is drawn into with "-window" as without it.
+TEST(HackOptionTest, WindowInTheScreensaversWindow) {
+  Options options;
+  std::vector<std::string> settings;
+  EXPECT_EQ(ReadOptions({"-window", "-fps"}, "0x1200007", options, settings).outcome, OptionsOutcome::Run);
+  EXPECT_EQ(options.display, DisplayChoice::Window);
+  EXPECT_EQ(options.window_id, 0x1200007u);
+  EXPECT_TRUE(options.show_fps);
 }
 
 struct SuggestionCase {
@@ -131,14 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The beginning of one option only.
         SuggestionCase{"--dur=5", "--duration"}, SuggestionCase{"-k", "--keys"},
         SuggestionCase{"--record-i=exact", "--record-indexes"}, SuggestionCase{"--h", "--help"},
-        SuggestionCase{"--window", "--window-id"},
+        SuggestionCase{"--window-i", "--window-id"}, SuggestionCase{"-show", "--show-fps"},
+        SuggestionCase{"-x", "--xscreensaver-setup"},
         // The beginning of several: none, even where one is a few edits away ("-s" from fps).
-        SuggestionCase{"--rec", ""}, SuggestionCase{"-s", ""}, SuggestionCase{"--record-", ""},
+        SuggestionCase{"--rec", ""}, SuggestionCase{"--windo", ""}, SuggestionCase{"-s", ""}, SuggestionCase{"--record-", ""},
         SuggestionCase{"--=5", ""},
         // Equally near several (help, keys and seed are two edits from it): none.
         SuggestionCase{"--keep", ""},
         // Far from every option.
-        SuggestionCase{"--bogus", ""}, SuggestionCase{"-x", ""}, SuggestionCase{"--colourful", ""},
+        SuggestionCase{"--bogus", ""}, SuggestionCase{"-q", ""}, SuggestionCase{"--colourful", ""},
         SuggestionCase{"--scaleeee", ""}));
 
 // Through the real program: the suggestion is on the message's line, then the usage.

@@ -41,6 +41,7 @@ struct Options {
   // --window-id=ID, or with neither $XSCREENSAVER_WINDOW.
   bool root = false;                         // --root
   std::optional<std::uint32_t> window_id;    // --window-id=ID (decimal or 0x hex)
+  bool show_fps = false;                     // --show-fps (or -fps alone): the frame-rate overlay
 };
 
 }  // namespace chroma

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "shell/command_line.h"
 #include "shell/create_platform.h"
 #include "shell/option_parser.h"
+#include "shell/xscreensaver_setup.h"
 #include "state/program_state.h"
 #include "state/random.h"
 #include "state/settings.h"
@@ -127,6 +129,7 @@ int RunProgram(int argc, char** argv) {
   switch (ParseOptions(argc, argv, options, settings_arguments)) {
     case OptionsOutcome::ExitSuccess: return 0;
     case OptionsOutcome::ExitUsage: return 2;
+    case OptionsOutcome::SetUpScreensaver: return SetUpXscreensaver(std::getenv("HOME"));
     case OptionsOutcome::Run: break;
   }
 

@@ -28,6 +28,12 @@ OptionsReading UnknownOption(std::string_view shown, std::string_view name) {
   return Usage(std::move(message));
 }
 
+// Whether the word after words[i] begins with a digit, and so is the value of an option
+// that means something else alone.
+bool NumberFollows(const std::vector<std::string>& words, std::size_t i) {
+  return i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] >= '0' && words[i + 1][0] <= '9';
+}
+
 // Reads the option word words[i] and, for "--name value", the value after it (moving i on).
 OptionsReading ReadOption(const std::vector<std::string>& words, std::size_t& i, Options& options) {
   const std::string_view word = words[i];
@@ -38,12 +44,16 @@ OptionsReading ReadOption(const std::vector<std::string>& words, std::size_t& i,
   const OptionRow* row = word.size() == 2 && word[1] != '-' ? FindOptionLetter(word[1]) : nullptr;
   if (row == nullptr) row = FindOption(name);
   if (row == nullptr) return UnknownOption(word, name);
+  // Refused with whatever value: the help says what to use instead.
+  if (row->action == OptionAction::Refuse) return Usage(Quoted(word) + " is " + std::string(row->help));
 
   const bool has_value = eq != std::string_view::npos;
   std::string shown(word);  // the option as the user wrote it
   std::string_view value = has_value ? body.substr(eq + 1) : std::string_view{};
   if (!row->TakesValue()) {
     if (has_value) return Usage("option " + Quoted(DashDash(row->name)) + " takes no value");
+  } else if (!has_value && !row->alone.empty() && !NumberFollows(words, i)) {
+    row = FindOption(row->alone);
   } else if (!has_value) {
     if (i + 1 == words.size()) return Usage("option " + Quoted(DashDash(row->name)) + " needs a value");
     value = words[++i];
@@ -53,6 +63,8 @@ OptionsReading ReadOption(const std::vector<std::string>& words, std::size_t& i,
   switch (row->action) {
     case OptionAction::ShowHelp: return {OptionsOutcome::ExitSuccess, HelpText()};
     case OptionAction::ShowVersion: return {OptionsOutcome::ExitSuccess, VersionText()};
+    case OptionAction::SetUpScreensaver: return {OptionsOutcome::SetUpScreensaver, {}};
+    case OptionAction::Refuse:
     case OptionAction::Set: break;
   }
   std::string why;
@@ -106,7 +118,8 @@ OptionsOutcome ParseOptions(int argc, char** argv, Options& options,
   const std::vector<std::string> words(argv + 1, argv + argc);
   const OptionsReading read = ReadOptions(words, std::getenv("XSCREENSAVER_WINDOW"), options, settings_arguments);
   switch (read.outcome) {
-    case OptionsOutcome::Run: break;
+    case OptionsOutcome::Run:
+    case OptionsOutcome::SetUpScreensaver: break;
     case OptionsOutcome::ExitSuccess: std::fputs(read.text.c_str(), stdout); break;
     case OptionsOutcome::ExitUsage:
       std::fprintf(stderr, "chromaspindle: %s\n%.*s\nTry 'chromaspindle --help'.\n", read.text.c_str(),

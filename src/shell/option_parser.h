@@ -11,7 +11,8 @@
 
 namespace chroma {
 
-enum class OptionsOutcome { Run, ExitSuccess, ExitUsage };
+// SetUpScreensaver: --xscreensaver-setup, which the caller does instead of a run.
+enum class OptionsOutcome { Run, ExitSuccess, ExitUsage, SetUpScreensaver };
 
 struct OptionsReading {
   OptionsOutcome outcome = OptionsOutcome::Run;

@@ -51,6 +51,12 @@ bool ReadDisplay(std::string_view value, Options& options, std::string& /*why*/)
   return ReadWord(value, kWords, options.display);
 }
 
+// A window of the program's own, as a screensaver hack's "-window" asks.
+bool ReadWindow(std::string_view /*value*/, Options& options, std::string& /*why*/) {
+  options.display = DisplayChoice::Window;
+  return true;
+}
+
 bool ReadColors(std::string_view value, Options& options, std::string& /*why*/) {
   static constexpr std::pair<std::string_view, ColorChoice> kWords[] = {
       {"auto", ColorChoice::Auto}, {"full", ColorChoice::Full},
@@ -128,8 +134,13 @@ constexpr OptionRow kOptions[] = {
      .accepted = "a whole number 1..16", .read = ReadSmall<&Options::scale, 1, 16>},
     {.name = "aspect", .value = "square", .help = "square pixels instead of the 4:3 picture of a CRT",
      .accepted = "square or 4:3", .read = ReadAspect},
-    {.name = "fps", .value = "N", .help = "frame-rate cap (0: none; default: the display's)",
-     .accepted = "a whole number 0..1000 (0: no cap)", .read = ReadSmall<&Options::fps, 0, 1000>},
+    {.name = "window", .help = "show in a window of the program's own (as --display=window)", .read = ReadWindow},
+    {.name = "fps", .value = "N",
+     .help = "frame-rate cap (0: none; default: the display's); with no number after it, as --show-fps",
+     .accepted = "a whole number 0..1000 (0: no cap)", .read = ReadSmall<&Options::fps, 0, 1000>,
+     .alone = "show-fps"},
+    {.name = "show-fps", .help = "show the frames a second in the lower-left corner of the window",
+     .read = ReadFlag<&Options::show_fps>},
     {.name = "calm", .help = "limit flashing to at most 3 flashes a second",
      .read = ReadFlag<&Options::calm>},
     {.name = "saver", .help = "screen saver: any key, click or mouse movement ends the run (not a lock)",
@@ -167,6 +178,12 @@ constexpr OptionRow kOptions[] = {
     {.name = "window-id", .value = "ID",
      .help = "draw into this X window (decimal or 0x hex); default: $XSCREENSAVER_WINDOW when it is set",
      .accepted = "an X window id, decimal or 0x hex, 1..0xffffffff", .read = ReadWindowId},
+    {.name = "delay", .help = "not an option: the pause between columns is the setting Delay:0..255",
+     .action = OptionAction::Refuse},
+    {.name = "xscreensaver-setup",
+     .help = "add the program to the screensaver's list of hacks in ~/.xscreensaver, keeping the file as it was "
+             "in ~/.xscreensaver.before-chromaspindle, and exit",
+     .action = OptionAction::SetUpScreensaver},
     {.name = "help", .help = "show this help and exit", .action = OptionAction::ShowHelp, .letter = 'h'},
     {.name = "version", .help = "show the version and licence and exit", .action = OptionAction::ShowVersion},
 };
@@ -179,6 +196,7 @@ constexpr bool RowIsWhole(const OptionRow& row) {
   // (A reader for every row that sets a field is checked by the tests: under UBSan GCC
   // cannot compare function addresses in a constant expression.)
   if (row.action != OptionAction::Set && row.TakesValue()) return false;
+  if (!row.alone.empty() && !row.TakesValue()) return false;
   // A bad value is always refused with a reason; each form of the value has its help line.
   if (row.TakesValue() && row.accepted.empty()) return false;
   return std::count(row.value.begin(), row.value.end(), '\n') == std::count(row.help.begin(), row.help.end(), '\n');
@@ -196,7 +214,20 @@ constexpr bool NamesDiffer() {
 
 static_assert(std::all_of(std::begin(kOptions), std::end(kOptions), RowIsWhole),
               "every option has a name, a help line and, with a value, the values accepted");
+// An option's meaning alone is a row without a value.
+constexpr bool AloneIsARow() {
+  for (const OptionRow& row : kOptions) {
+    if (row.alone.empty()) continue;
+    if (std::none_of(std::begin(kOptions), std::end(kOptions),
+                     [&row](const OptionRow& other) { return other.name == row.alone && !other.TakesValue(); })) {
+      return false;
+    }
+  }
+  return true;
+}
+
 static_assert(NamesDiffer(), "no two options have the same name or letter");
+static_assert(AloneIsARow(), "an option alone stands for an option without a value");
 
 }  // namespace
 

@@ -17,6 +17,8 @@ enum class OptionAction {
   Set,          // the row's reader sets its field; the run goes on
   ShowHelp,     // print the help and exit
   ShowVersion,  // print the version and exit
+  Refuse,       // a screensaver hack's option this program has a setting for: the help says which
+  SetUpScreensaver,  // add the program to the screensaver's list of hacks and exit
 };
 
 // Reads `value` (empty for an option without one) into `options`. Returns false for a bad
@@ -36,6 +38,9 @@ struct OptionRow {
   OptionReader read = nullptr;  // null only for the help and version rows
   OptionAction action = OptionAction::Set;
   char letter = '\0';  // a one-letter form, written "-h"; '\0': none
+  // For an option with a number: the option it stands for when no number follows it (a word
+  // not beginning with a digit, or none), as screensaver hacks write "-fps" alone.
+  std::string_view alone = {};
 
   constexpr bool TakesValue() const { return !value.empty(); }
 };

@@ -1,5 +1,7 @@
 #include "window/window_picture.h"
 
+#include "video/frame_rate_overlay.h"
+
 namespace chroma {
 
 void BuildColorLookup(const std::array<Rgb, 256>& colors, ColorLookup& lookup) {
@@ -38,7 +40,7 @@ bool WindowPicture::Fit(int width, int height) {
 }
 
 bool WindowPicture::Draw(const std::uint8_t* indexes, int width, int height, const ColorLookup& lookup,
-                         PictureAspect aspect) {
+                         PictureAspect aspect, std::string_view overlay) {
   int out_width = 0;
   int out_height = 0;
   SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
@@ -56,6 +58,8 @@ bool WindowPicture::Draw(const std::uint8_t* indexes, int width, int height, con
     scaler_.Draw(indexes, width, height, static_cast<std::uint32_t*>(pixels), place.width, place.height,
                  static_cast<std::size_t>(pitch) / sizeof(std::uint32_t),
                  [&lookup](std::uint8_t index) { return lookup[index]; });
+    DrawOverlayText(overlay, OverlayScale(place.height), static_cast<std::uint32_t*>(pixels), place.width,
+                    place.height, static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
     SDL_UnlockTexture(texture_.get());
   }
   // Only the bars are cleared: the picture covers the rest.

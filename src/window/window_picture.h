@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "video/frame.h"
 #include "video/letterbox.h"
@@ -39,8 +40,10 @@ class WindowPicture {
 
   // Draws the width x height indexes letterboxed into the renderer's output: the picture
   // into the texture at its place's size, the bars in black, then the texture 1:1. False
-  // when the texture could not be had (the output is then black).
-  bool Draw(const std::uint8_t* indexes, int width, int height, const ColorLookup& lookup, PictureAspect aspect);
+  // when the texture could not be had (the output is then black). A non-empty `overlay` is
+  // written over the picture's lower-left corner (video/frame_rate_overlay.h).
+  bool Draw(const std::uint8_t* indexes, int width, int height, const ColorLookup& lookup, PictureAspect aspect,
+            std::string_view overlay = {});
 
  private:
   SDL_Renderer* renderer_ = nullptr;

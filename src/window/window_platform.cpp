@@ -20,6 +20,7 @@
 #include "backend/live_platform.h"
 #include "platform/quit_request.h"
 #include "render/program_icon.h"
+#include "video/frame_rate_overlay.h"
 #include "video/letterbox.h"
 #include "video/text_picture.h"
 #include "video/text_screen.h"
@@ -132,12 +133,14 @@ class WindowPlatform final : public LivePlatform<WindowPlatform> {
   // --saver: input anywhere on the display, when the window is another program's.
   X11RawInput raw_input_;
   std::optional<SDL_Point> pointer_;  // --saver: where the pointer was last seen in the window
+  const bool show_fps_;  // --show-fps: the frame rate over the picture's lower-left corner
 
   // Destroyed in this order by Shutdown: the picture's texture, the renderer, the window, SDL.
   SdlVideo sdl_;
   WindowHandle window_;
   RendererHandle renderer_;
   WindowPicture picture_;
+  FrameRateCounter frame_rate_;
   bool vsync_ = false;
   bool software_only_ = false;  // the accelerated renderer would draw on the processor
   std::string renderer_name_;
@@ -193,7 +196,8 @@ WindowPlatform::WindowPlatform(const Options& options)
       fullscreen_(options.fullscreen),
       pace_(!options.fps ? Pace::Vsync : (*options.fps > 0 ? Pace::Capped : Pace::Uncapped)),
       given_window_(options.root || options.window_id.has_value()),
-      window_id_(options.window_id) {}
+      window_id_(options.window_id),
+      show_fps_(options.show_fps) {}
 
 void WindowPlatform::LostServer() {
   HeldStandardError::ReleaseAny();  // the connection may go while the window opens
@@ -417,7 +421,9 @@ std::optional<Clock::time_point> WindowPlatform::Present(const Frame& frame) {
     BuildColorLookup(frame.colors, lookup_);
   }
   // Letterboxed in black at 4:3 (or with square pixels), in the window's real pixels.
-  picture_.Draw(shown.indexes, shown.width, shown.height, lookup_, AspectOf(square_pixels_));
+  if (show_fps_) frame_rate_.Count(std::chrono::duration<double>(work_start.time_since_epoch()).count());
+  picture_.Draw(shown.indexes, shown.width, shown.height, lookup_, AspectOf(square_pixels_),
+                show_fps_ ? std::string_view(frame_rate_.Text()) : std::string_view{});
   if (Stats() && frame.mode == DisplayMode::Graphics) {
     show_us_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - work_start).count());
   }
