@@ -247,13 +247,7 @@ def check_recorded_pixels(screen, display, scale):
             time.sleep(0.1)
         run.process.send_signal(signal.SIGTERM)
         check(run.wait(10) == 0, f"scale {scale}: SIGTERM ends the run with status 0")
-        names = sorted(os.listdir(frames))
-        best = [w * h] * len(shots)
-        for name in names:
-            frame = Image.open(os.path.join(frames, name)).convert("RGB")
-            if frame.size != (w, h):
-                continue
-            best = [min(b, mismatches(s, frame)) for b, s in zip(best, shots)]
+        names, best = nearest_recorded(frames, shots, w, h)
         check(names and best == [0] * len(shots),
               f"scale {scale}: each screenshot equals one of the {len(names)} recorded frames "
               f"(pixels differing from the nearest: {best})")
@@ -262,6 +256,19 @@ def check_recorded_pixels(screen, display, scale):
         shutil.rmtree(frames, ignore_errors=True)
         window.destroy()
         screen.x.sync()
+
+
+def nearest_recorded(frames, shots, w, h, seen=lambda picture: picture):
+    """The recorded frames' names, and for each screenshot how many pixels it differs in from
+    the nearest w x h frame, both as `seen` shows them."""
+    names = sorted(os.listdir(frames))
+    best = [w * h] * len(shots)
+    for name in names:
+        frame = Image.open(os.path.join(frames, name)).convert("RGB")
+        if frame.size != (w, h):
+            continue
+        best = [min(b, mismatches(seen(s), seen(frame))) for b, s in zip(best, shots)]
+    return names, best
 
 
 def check_frame_rate_overlay(screen, display):
@@ -301,13 +308,9 @@ def check_frame_rate_overlay(screen, display):
             picture = picture.copy()
             picture.paste((0, 0, 0), corner)
             return picture
-        names = sorted(os.listdir(frames))
-        best = [w * h] * len(shots)
-        plain_corners = 0
-        for name in names:
-            frame = Image.open(os.path.join(frames, name)).convert("RGB")
-            best = [min(b, mismatches(masked(s), masked(frame))) for b, s in zip(best, shots)]
-            plain_corners += len(frame.crop(label).getcolors(1 << 16) or []) != 2
+        names, best = nearest_recorded(frames, shots, w, h, masked)
+        plain_corners = sum(len(Image.open(os.path.join(frames, name)).convert("RGB").crop(label).getcolors(1 << 16)
+                                or []) != 2 for name in names)
         check(names and best == [0] * len(shots),
               f"-fps: outside the corner each screenshot equals one of the {len(names)} recorded frames "
               f"(pixels differing from the nearest: {best})")
