@@ -66,6 +66,10 @@ void CheckOptions(const std::vector<std::string>& arguments) {
       if (read.text.empty() || !IsPlainText(read.text)) std::abort();
       if (read.text.size() >= 2 && read.text.compare(read.text.size() - 2, 2, ": ") == 0) std::abort();
       break;
+    case chroma::OptionsOutcome::SetUpScreensaver:
+      // The set-up is the caller's to do; the reading itself says nothing.
+      if (!read.text.empty()) std::abort();
+      break;
   }
 }
 
