@@ -3,6 +3,7 @@
 // row of the table with its text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -294,7 +295,30 @@ TEST(OptionTableTest, HelpListsEveryRow) {
       paragraphs = Rest(paragraphs);
     } while (!forms.empty());
   }
-  EXPECT_EQ(lines.back(), "One dash does as well as two (-scale 2), as screensaver settings write them.");
+  EXPECT_EQ(lines.back(), "See chromaspindle(6) for everything else.");
+}
+
+// The help's examples are command lines the program takes as they stand.
+TEST(OptionTableTest, HelpExamplesAreRunsAsWritten) {
+  const std::vector<std::string> lines = Lines(HelpText());
+  const auto examples = std::find(lines.begin(), lines.end(), "Examples:");
+  ASSERT_NE(examples, lines.end());
+  int seen = 0;
+  for (auto line = examples + 1; line != lines.end(); ++line) {
+    const std::string prefix = "  chromaspindle ";
+    if (line->rfind(prefix, 0) != 0) continue;
+    // The command ends where two blanks begin what it does.
+    const std::string command = line->substr(prefix.size(), line->find("  ", prefix.size()) - prefix.size());
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < command.size();) {
+      const std::size_t end = std::min(command.find(' ', at), command.size());
+      words.push_back(command.substr(at, end - at));
+      at = end + 1;
+    }
+    EXPECT_EQ(Read(words).outcome, OptionsOutcome::Run) << *line;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 3);
 }
 
 }  // namespace

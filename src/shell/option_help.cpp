@@ -38,6 +38,13 @@ Options (a value follows '=' or comes as the next word: --scale=2, --scale 2):
 
 constexpr std::string_view kHelpEnd = R"(  --                       the words after it are all settings words
 One dash does as well as two (-scale 2), as screensaver settings write them.
+
+Examples:
+  chromaspindle --calm Mirror:2 Palette:Bars    a window, flashing limited
+  chromaspindle --display=terminal Res:Low      in this terminal
+  chromaspindle --display=none --seed=42 --duration=10 --record=show.gif
+                                                a 10-second GIF, no display
+See chromaspindle(6) for everything else.
 )";
 
 // The column where the help of an option starts, unless its form is wider.
