@@ -5,7 +5,6 @@
 
 #include "palette/palette.h"
 #include "platform/platform.h"
-#include "video/color_table.h"
 
 namespace chroma {
 
@@ -16,13 +15,6 @@ std::uint64_t StepsTaken = 0;
 
 // Halvings of the search for a rate that passes, below the rate that did not.
 constexpr int kSearchSteps = 4;
-
-void ExpandColors(std::array<Rgb, 256>& colors) {
-  const ColorTable& table = CurrentColorTable();
-  for (std::size_t i = 0; i < colors.size(); ++i) {
-    colors[i] = {ExpandIntensity(table[i].red), ExpandIntensity(table[i].green), ExpandIntensity(table[i].blue)};
-  }
-}
 
 }  // namespace
 
@@ -39,16 +31,20 @@ bool FlashLimiter::Gate(int rate) {
 
 void FlashLimiter::PaletteCall() { ++calls_; }
 
-void FlashLimiter::Replay(int rate) {
+void FlashLimiter::TakeBack() {
   RestorePaletteState(palette_at_start_);
   RestoreRandom(random_at_start_);
   accumulator_ = accumulator_at_start_;
   steps_ = steps_at_start_;
+}
+
+void FlashLimiter::Replay(int rate) {
+  TakeBack();
   for (int call = 0; call < calls_; ++call) Gate(rate);
 }
 
 bool FlashLimiter::Passes(const std::uint8_t* indexes, double seconds) {
-  ExpandColors(colors_);
+  CaptureColors(colors_);
   verdict_ = analyser_.MeasureGraphics(indexes, colors_, seconds);
   return !verdict_.Exceeds();
 }
@@ -89,10 +85,7 @@ const ScreenBuffer& FlashLimiter::ChooseFrame(const ScreenBuffer& composed) {
   }
   if (best < 0) {
     // Even the colours as they were flash with the new indexes: the last frame again.
-    RestorePaletteState(palette_at_start_);
-    RestoreRandom(random_at_start_);
-    accumulator_ = accumulator_at_start_;
-    steps_ = steps_at_start_;
+    TakeBack();
     Passes(VgaScreen.pixels.data(), seconds);
     analyser_.Commit();
     rate_ = 0;

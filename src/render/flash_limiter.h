@@ -62,6 +62,8 @@ class FlashLimiter {
 
  private:
   bool Gate(int rate);
+  // Back to where the frame's palette steps started.
+  void TakeBack();
   void Replay(int rate);
   bool Passes(const std::uint8_t* indexes, double seconds);
   void Ease(const FlashVerdict& verdict);

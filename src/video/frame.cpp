@@ -4,14 +4,17 @@
 
 namespace chroma {
 
+void CaptureColors(std::array<Rgb, 256>& colors) {
+  const ColorTable& table = CurrentColorTable();
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    colors[i] = {ExpandIntensity(table[i].red), ExpandIntensity(table[i].green), ExpandIntensity(table[i].blue)};
+  }
+}
+
 void CaptureFrame(Frame& frame) {
   frame.mode = CurrentDisplayMode();
   frame.pixels = VgaScreen.pixels;
-  const ColorTable& table = CurrentColorTable();
-  for (std::size_t i = 0; i < 256; ++i) {
-    frame.colors[i] = {ExpandIntensity(table[i].red), ExpandIntensity(table[i].green),
-                       ExpandIntensity(table[i].blue)};
-  }
+  CaptureColors(frame.colors);
   frame.text = CurrentTextCells();
 }
 

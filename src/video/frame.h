@@ -25,6 +25,8 @@ struct Frame {
 
 // Fills the frame from the live display state.
 void CaptureFrame(Frame& frame);
+// The colour table as it stands now, in 8-bit colours.
+void CaptureColors(std::array<Rgb, 256>& colors);
 
 // The 8-bit colour in which a text colour 0..15 shows through the frame's colour table.
 Rgb TextColorRgb(const Frame& frame, std::uint8_t color);
