@@ -27,7 +27,6 @@ PictureRect WindowPicture::Place(PictureAspect aspect) const {
 
 bool WindowPicture::Fit(int width, int height) {
   if (texture_ != nullptr && width == texture_width_ && height == texture_height_) return true;
-  texture_.reset();
   texture_width_ = texture_height_ = 0;
   texture_.reset(SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, width, height));
   if (texture_ == nullptr) return false;
