@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,8 @@ bool SoftwareRasterizer(SDL_Renderer* renderer) {
 // Whether SDL's accelerated renderer would be OpenGL on a software rasterizer. Asked in a
 // child process, so that the GL libraries (some 70 MB) never enter this one when the answer
 // is the software renderer.
+constexpr auto kProbeTime = std::chrono::seconds(5);
+
 bool AcceleratedRendererIsSoftwareRasterizer() {
   if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen != nullptr && *chosen != '\0') return false;
   const pid_t child = fork();
@@ -90,10 +93,23 @@ bool AcceleratedRendererIsSoftwareRasterizer() {
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     _exit(renderer != nullptr && SoftwareRasterizer(renderer) ? 1 : 0);  // the kernel cleans up
   }
+  // A child of a process with threads (the recorder's) can hang for good in a lock another
+  // thread held at the fork; one that does not answer in time is ended, and the software
+  // renderer, which draws anywhere, is taken.
+  const auto deadline = std::chrono::steady_clock::now() + kProbeTime;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    if (done < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
 
 double Median(std::vector<double>& values) {
