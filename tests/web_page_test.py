@@ -420,7 +420,9 @@ def check_calm(browser, server):
     show("?calm=0&seed=5&Pattern=3", calm, what=" with reduced motion")
     browser.evaluate("localStorage.clear()")
     show("?seed=5&Pattern=3", calm, what=" with reduced motion, nothing kept")
-    # Followed while the page is open: the notice gives way to it ...
+    # Followed while the page is open: the notice gives way to it ... (the running page is
+    # left first, so that it does not start again itself when the preference goes)
+    browser.navigate("about:blank")
     browser.reduced_motion(False)
     browser.navigate(server.url("?seed=5&Pattern=3"))
     browser.wait_for(NOTICE_SHOWN, 30, "the notice")
